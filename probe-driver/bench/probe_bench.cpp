@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "probe_ids.h"
+#include "probe_request.h"
 #include "probix/probe_usb_driver.h"
 #include "simbus.h"
 #include "tcp_helpers.h"
@@ -29,12 +30,6 @@ Stats stats(std::vector<double> v) {
   double sum = 0;
   for (double x : v) sum += x;
   return {v[v.size() / 2], sum / double(v.size()), v[v.size() * 99 / 100]};
-}
-
-uint16_t plain_model() {
-  for (uint16_t pid : probix_ids::kProductIds)
-    if (pid != probix_ids::kOldModelId && pid != probix_ids::kSecondInterfaceId) return pid;
-  return 0;
 }
 
 // An echo peer in its own process, as the server is: reads a 32-byte
@@ -82,11 +77,7 @@ bool server_round_trips(const char* devices, int rounds, int idle, std::vector<d
   Probix_GetDeviceInfo2(2, 0, &info, sizeof info);
   if (Probix_OpenDeviceTcp(2, info.reserved, 0) != PROBE_OK) return false;
   uint8_t data[64];
-  TDeviceRequest rq{};
-  rq.cdb[0] = 0x20;
-  rq.accessType = PROBIX_ACCESS_READ;
-  rq.buffer = data;
-  rq.bufferLength = sizeof data;
+  TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x20, data, sizeof data);
   for (int i = 0; i < rounds / 10; ++i) Probix_SendCommandTcp(info.reserved, &rq, 0);  // warm up
   for (int i = 0; i < rounds; ++i) {
     auto t0 = Clock::now();
@@ -160,11 +151,7 @@ int main(int argc, char** argv) {
   TProbixHandle h = PROBIX_NO_HANDLE;
   if (Probix_OpenDevice(0, 0, 0, &h) != PROBE_OK) return 1;
   uint8_t data[64];
-  TDeviceRequest rq{};
-  rq.cdb[0] = 0x20;
-  rq.accessType = PROBIX_ACCESS_READ;
-  rq.buffer = data;
-  rq.bufferLength = sizeof data;
+  TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x20, data, sizeof data);
   long count = 0;
   auto start = Clock::now();
   while (Clock::now() - start < std::chrono::seconds(1)) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "probe_ids.h"
 #include "probe_wire.h"
 
 namespace tcptest {
@@ -53,6 +54,22 @@ inline Bytes read_n(int fd, size_t n, int timeoutMs) {
     out.insert(out.end(), buf, buf + r);
   }
   return out;
+}
+
+// A product ID of the plain model (neither the old one nor the two-interface one).
+inline uint16_t plain_model() {
+  for (uint16_t pid : probix_ids::kProductIds)
+    if (pid != probix_ids::kOldModelId && pid != probix_ids::kSecondInterfaceId) return pid;
+  return 0;
+}
+
+// The bus the server tests run probe-server on: a plain probe, and the
+// two-interface model (listed twice by the server, once per interface).
+inline std::string sim_devices() {
+  char text[256];
+  std::snprintf(text, sizeof text, "1:4:%x:%x:PLAIN-SERIAL-0123456789A;1:7:%x:%x:TWOIF-SERIAL-0123456789A:2",
+                probix_ids::kVendorId, plain_model(), probix_ids::kVendorId, probix_ids::kSecondInterfaceId);
+  return text;
 }
 
 inline int listen_loopback(int* port) {

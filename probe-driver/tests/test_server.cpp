@@ -21,16 +21,6 @@ using probix_wire::Request;
 
 namespace {
 
-std::string sim_devices() {
-  char text[256];
-  uint16_t plain = 0;
-  for (uint16_t pid : probix_ids::kProductIds)
-    if (pid != probix_ids::kOldModelId && pid != probix_ids::kSecondInterfaceId) plain = pid;
-  std::snprintf(text, sizeof text, "1:4:%x:%x:PLAIN-SERIAL-0123456789A;1:7:%x:%x:TWOIF-SERIAL-0123456789A:2",
-                probix_ids::kVendorId, plain, probix_ids::kVendorId, probix_ids::kSecondInterfaceId);
-  return text;
-}
-
 const Bytes kCountRequest{code(Request::DeviceCount)};
 
 // A read of `length` bytes through server handle `handle`.

@@ -16,16 +16,6 @@ using namespace tcptest;
 
 namespace {
 
-std::string sim_devices() {
-  char text[256];
-  uint16_t plain = 0;
-  for (uint16_t pid : probix_ids::kProductIds)
-    if (pid != probix_ids::kOldModelId && pid != probix_ids::kSecondInterfaceId) plain = pid;
-  std::snprintf(text, sizeof text, "1:4:%x:%x:PLAIN-SERIAL-0123456789A;1:7:%x:%x:TWOIF-SERIAL-0123456789A:2",
-                probix_ids::kVendorId, plain, probix_ids::kVendorId, probix_ids::kSecondInterfaceId);
-  return text;
-}
-
 std::string at_port(int port, const char* host = "127.0.0.1") { return "@" + std::string(host) + ":" + std::to_string(port); }
 
 // Connects and returns the probe identifier of the server's entry `index`.
