@@ -567,11 +567,11 @@ void usage() {
   std::printf(
       "usage: probe-server [--port N] [--usb-timeout MS] [--request-timeout MS]\n"
       "Shares this machine's Probix probes with local tools over TCP on 127.0.0.1.\n"
-      "  --port N              TCP port (default 7184; 0 picks a free one and prints it)\n"
+      "  --port N              TCP port (default %u; 0 picks a free one and prints it)\n"
       "  --usb-timeout MS      timeout of each USB transfer (default 800)\n"
       "  --request-timeout MS  drop a connection whose request stays incomplete\n"
       "                        this long, or that sends none at all (default %ld)\n",
-      kDefaultRequestTimeoutMs);
+      unsigned(kDefaultPort), kDefaultRequestTimeoutMs);
 }
 
 }  // namespace
