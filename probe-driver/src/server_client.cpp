@@ -6,7 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -125,12 +125,11 @@ uint32_t connect_to_server(const char* address) {
 }
 
 // 1 = ready, 0 = timed out, -1 = error.
+// poll, not select: a host with many files open gets socket numbers that a
+// select set cannot hold.
 int wait_ready(bool forWrite) {
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(g_conn.socket, &set);
-  timeval tv{0, kWaitMs * 1000};
-  int r = select(g_conn.socket + 1, forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr, &tv);
+  pollfd p{g_conn.socket, short(forWrite ? POLLOUT : POLLIN), 0};
+  int r = poll(&p, 1, kWaitMs);
   if (r < 0 && errno == EINTR) return 0;
   return r < 0 ? -1 : (r == 0 ? 0 : 1);
 }
