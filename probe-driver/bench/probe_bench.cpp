@@ -1,7 +1,8 @@
 // Benchmark (prints figures, asserts nothing):
 //  1. round trip of Probix_SendCommandTcp (16-byte command, 64-byte read)
 //     through probe-server on loopback, against a plain TCP echo round trip
-//     with the same request and reply sizes, measured in the same run;
+//     with the same request and reply sizes, measured in the same run; and
+//     again while the server holds 500 other, idle connections;
 //  2. commands per second through the simulated bus, in process.
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "probe_ids.h"
+#include "probe_request.h"
 #include "probix/probe_usb_driver.h"
 #include "simbus.h"
 #include "tcp_helpers.h"
@@ -28,12 +30,6 @@ Stats stats(std::vector<double> v) {
   double sum = 0;
   for (double x : v) sum += x;
   return {v[v.size() / 2], sum / double(v.size()), v[v.size() * 99 / 100]};
-}
-
-uint16_t plain_model() {
-  for (uint16_t pid : probix_ids::kProductIds)
-    if (pid != probix_ids::kOldModelId && pid != probix_ids::kSecondInterfaceId) return pid;
-  return 0;
 }
 
 // An echo peer in its own process, as the server is: reads a 32-byte
@@ -60,6 +56,39 @@ pid_t start_echo(int* port) {
   return pid;
 }
 
+// Round trips of Probix_SendCommandTcp through a fresh probe-server that also
+// holds `idle` other connections, each served once and then left open.
+bool server_round_trips(const char* devices, int rounds, int idle, std::vector<double>* out) {
+  ServerProcess server(devices);
+  if (server.port() <= 0) {
+    std::printf("probe-server did not start\n");
+    return false;
+  }
+  std::vector<int> held;
+  for (int i = 0; i < idle; ++i) {
+    int fd = connect_loopback(server.port());
+    uint8_t count = probix_wire::code(probix_wire::Request::DeviceCount);
+    if (fd < 0 || send(fd, &count, 1, MSG_NOSIGNAL) != 1 || read_n(fd, 4, 5000).size() != 4) return false;
+    held.push_back(fd);
+  }
+  std::string address = ":" + std::to_string(server.port());
+  if (Probix_ReenumerateTcp(2, 0, address.c_str(), 0) != PROBE_OK) return false;
+  TDeviceInfo2 info{};
+  Probix_GetDeviceInfo2(2, 0, &info, sizeof info);
+  if (Probix_OpenDeviceTcp(2, info.reserved, 0) != PROBE_OK) return false;
+  uint8_t data[64];
+  TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x20, data, sizeof data);
+  for (int i = 0; i < rounds / 10; ++i) Probix_SendCommandTcp(info.reserved, &rq, 0);  // warm up
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = Clock::now();
+    if (Probix_SendCommandTcp(info.reserved, &rq, 0) != PROBE_OK) return false;
+    out->push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  Probix_CloseDeviceTcp(info.reserved, 0);  // the last entry: disconnects
+  for (int fd : held) close(fd);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,33 +97,10 @@ int main(int argc, char** argv) {
   std::snprintf(devices, sizeof devices, "1:4:%x:%x:BENCH-PROBE-SERIAL-0000001", probix_ids::kVendorId, plain_model());
   setenv("PROBE_SERVER_BIN", PROBE_SERVER_SIMBUS, 0);
 
-  // 1a. through probe-server
-  std::vector<double> server_us;
-  {
-    ServerProcess server(devices);
-    if (server.port() <= 0) {
-      std::printf("probe-server did not start\n");
-      return 1;
-    }
-    std::string address = ":" + std::to_string(server.port());
-    if (Probix_ReenumerateTcp(2, 0, address.c_str(), 0) != PROBE_OK) return 1;
-    TDeviceInfo2 info{};
-    Probix_GetDeviceInfo2(2, 0, &info, sizeof info);
-    if (Probix_OpenDeviceTcp(2, info.reserved, 0) != PROBE_OK) return 1;
-    uint8_t data[64];
-    TDeviceRequest rq{};
-    rq.cdb[0] = 0x20;
-    rq.accessType = PROBIX_ACCESS_READ;
-    rq.buffer = data;
-    rq.bufferLength = sizeof data;
-    for (int i = 0; i < rounds / 10; ++i) Probix_SendCommandTcp(info.reserved, &rq, 0);  // warm up
-    for (int i = 0; i < rounds; ++i) {
-      auto t0 = Clock::now();
-      if (Probix_SendCommandTcp(info.reserved, &rq, 0) != PROBE_OK) return 1;
-      server_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    Probix_CloseDeviceTcp(info.reserved, 0);
-  }
+  // 1a. through probe-server; 1c. the same beside 500 idle connections
+  std::vector<double> server_us, crowded_us;
+  if (!server_round_trips(devices, rounds, 0, &server_us)) return 1;
+  if (!server_round_trips(devices, rounds, 500, &crowded_us)) return 1;
 
   // 1b. plain TCP echo with the same sizes
   std::vector<double> echo_us;
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
     waitpid(echo, nullptr, 0);
   }
 
-  Stats s = stats(server_us), e = stats(echo_us);
+  Stats s = stats(server_us), e = stats(echo_us), c = stats(crowded_us);
   std::printf("round trip, %d commands (16-byte command, 64-byte read):\n", rounds);
   std::printf("  Probix_SendCommandTcp via probe-server: median %.1f us, mean %.1f us, p99 %.1f us\n", s.median_us,
               s.mean_us, s.p99_us);
@@ -131,6 +137,8 @@ int main(int argc, char** argv) {
               e.mean_us, e.p99_us);
   std::printf("  ratio: median %.2fx, mean %.2fx   (target: under 2x)\n", s.median_us / e.median_us,
               s.mean_us / e.mean_us);
+  std::printf("  via probe-server with 500 idle connections: median %.1f us, mean %.1f us, p99 %.1f us\n",
+              c.median_us, c.mean_us, c.p99_us);
 
   // 2. the simulated bus, in process
   simbus::reset();
@@ -143,11 +151,7 @@ int main(int argc, char** argv) {
   TProbixHandle h = PROBIX_NO_HANDLE;
   if (Probix_OpenDevice(0, 0, 0, &h) != PROBE_OK) return 1;
   uint8_t data[64];
-  TDeviceRequest rq{};
-  rq.cdb[0] = 0x20;
-  rq.accessType = PROBIX_ACCESS_READ;
-  rq.buffer = data;
-  rq.bufferLength = sizeof data;
+  TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x20, data, sizeof data);
   long count = 0;
   auto start = Clock::now();
   while (Clock::now() - start < std::chrono::seconds(1)) {

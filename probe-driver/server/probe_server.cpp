@@ -2,8 +2,14 @@
 // probe-usb-driver) and serves them to several local clients at once over the
 // probe server protocol, on loopback.
 //
-// One thread, one poll loop: the driver is not thread-safe, and each request is
-// short. Probe identifiers are stable for the life of the server: a probe that
+// One thread, one epoll loop over every connection: the driver is not
+// thread-safe, and each request is short. Connections are limited only by the
+// process's descriptors. A connection whose request stays incomplete too long
+// is dropped, a client that leaves its replies unread is not read from until
+// it catches up, and each client has one request handled per turn, so no
+// client can starve the others or make the server grow.
+//
+// Probe identifiers are stable for the life of the server: a probe that
 // is seen again (same kind, IDs and serial) keeps its identifier. The
 // identifier is reported in the first word of each TDeviceInfo2 reply.
 #include <arpa/inet.h>
@@ -11,40 +17,51 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "probe_wire.h"
 #include "probix/probe_usb_driver.h"
 
 namespace {
 
-constexpr uint32_t kMaxWriteData = 2015;
-constexpr uint32_t kMaxReadData = 10236;
-constexpr uint32_t kMaxInfoSize = 10236;
-constexpr size_t kMaxClients = 64;
-constexpr uint8_t kProtocolVersion = 1;
+using namespace probix_wire;
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr uint8_t kVersionMajor = 1;
-constexpr uint8_t kVersionMinor = 0;
+constexpr uint8_t kVersionMinor = 1;
 constexpr uint8_t kVersionPatch = 0;
 
-volatile sig_atomic_t g_stop = 0;
+// A connection whose request stays incomplete this long is dropped; a new
+// connection counts as waiting for its first request. Real clients send each
+// request whole, at once, so a few seconds is ample even on a loaded machine.
+constexpr long kDefaultRequestTimeoutMs = 5000;
+// While this much of a client's replies is unread, its requests are not read:
+// what one client can make the server hold stays bounded.
+constexpr size_t kMaxQueuedReply = 64 * 1024;
+constexpr size_t kReadChunk = 16 * 1024;
+// Out of descriptors: let the pending connections wait this long in the
+// backlog instead of spinning on a listening socket that stays readable.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+constexpr int kMaxWaitMs = 1000;
 
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-uint32_t get32(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+volatile sig_atomic_t g_stop = 0;
 
 struct Probe {
   uint32_t id = 0;
@@ -60,139 +77,249 @@ struct Probe {
 struct Client {
   int id = 0;
   int fd = -1;
-  std::vector<uint8_t> in;
-  std::vector<uint8_t> out;
   std::map<uint32_t, uint32_t> handles;  // server handle -> probe id
+  std::vector<uint8_t> in;               // received; handled up to inAt
+  size_t inAt = 0;
+  std::vector<uint8_t> out;              // replies not yet sent
+  bool served = false;                   // has sent a complete request
+  bool ready = false;                    // a complete request waits for its turn
+  uint32_t interest = 0;                 // the epoll events asked for
+  uint64_t turn = 0;                     // the loop turn it was last served in
+  // Set while the server waits for the rest of a request (or the first one).
+  std::optional<SteadyClock::time_point> waitingSince;
 };
 
 class Server {
  public:
-  explicit Server(uint32_t usbTimeoutMs) : usbTimeoutMs_(usbTimeoutMs) {}
+  Server(uint32_t usbTimeoutMs, long requestTimeoutMs)
+      : usbTimeoutMs_(usbTimeoutMs),
+        requestTimeout_(std::chrono::milliseconds(requestTimeoutMs)),
+        // Stalled connections are looked for a few times per timeout.
+        sweepEvery_(std::clamp<SteadyClock::duration>(requestTimeout_ / 10, std::chrono::milliseconds(10),
+                                                      std::chrono::milliseconds(250))) {}
 
   int listen_on(uint16_t port) {
+    epollFd_ = epoll_create1(EPOLL_CLOEXEC);
     listenFd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (listenFd_ < 0) return -1;
+    if (epollFd_ < 0 || listenFd_ < 0) return -1;
     int one = 1;
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
-    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listenFd_, 16) != 0) return -1;
+    if (bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listenFd_, SOMAXCONN) != 0)
+      return -1;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.u64 = kListenKey;
+    if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev) != 0) return -1;
     socklen_t len = sizeof a;
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
     return ntohs(a.sin_port);
   }
 
+  // One thread, one level-triggered epoll loop over every connection, so
+  // that a turn costs what the active connections cost, however many idle
+  // ones there are. A client that is slow, silent or hostile never holds up
+  // the others.
   void run() {
     rescan(false);
+    std::vector<epoll_event> events(256);
+    std::vector<std::pair<int, uint32_t>> work;
     while (!g_stop) {
-      std::vector<pollfd> fds;
-      fds.push_back({listenFd_, POLLIN, 0});
-      for (auto& [id, c] : clients_) fds.push_back({c.fd, short(POLLIN | (c.out.empty() ? 0 : POLLOUT)), 0});
-      int r = poll(fds.data(), fds.size(), 500);
-      if (r < 0) {
+      auto now = SteadyClock::now();
+      if (acceptPaused_ && now >= acceptPausedUntil_) set_accepting(true);
+      int n = epoll_wait(epollFd_, events.data(), int(events.size()), ready_.empty() ? wait_ms(now) : 0);
+      if (n < 0) {
         if (errno == EINTR) continue;
         break;
       }
-      if (fds[0].revents & POLLIN) accept_clients();
-      std::vector<int> gone;
-      size_t k = 1;
-      for (auto& [id, c] : clients_) {
-        if (k >= fds.size()) break;
-        short ev = fds[k++].revents;
-        if (ev & (POLLERR | POLLHUP | POLLNVAL)) {
-          if (!(ev & POLLIN)) {
-            gone.push_back(id);
-            continue;
-          }
+      ++turn_;
+      work.clear();
+      for (int i = 0; i < n; ++i) {
+        if (events[size_t(i)].data.u64 == kListenKey) {
+          accept_clients();
+        } else {
+          const uint32_t happened = events[size_t(i)].events;
+          work.emplace_back(int(events[size_t(i)].data.u64), happened);
         }
-        if ((ev & POLLIN) && !read_client(c)) {
-          gone.push_back(id);
+      }
+      // Clients with a complete request waiting take their turn too.
+      for (int id : ready_) work.emplace_back(id, 0);
+      ready_.clear();
+      for (auto [id, ev] : work) {
+        auto it = clients_.find(id);
+        if (it == clients_.end() || it->second.turn == turn_) continue;
+        Client& c = it->second;
+        c.turn = turn_;
+        if (!serve(c, ev)) {
+          drop_client(id);
           continue;
         }
-        if (!c.out.empty() && !flush_client(c)) gone.push_back(id);
+        if (c.ready) ready_.push_back(id);
+        update_interest(c);
       }
-      for (int id : gone) drop_client(id);
+      // After this turn's reads, so that a request that arrived while the
+      // loop was busy is not held against its client.
+      now = SteadyClock::now();
+      if (now >= nextSweep_) {
+        drop_stalled(now);
+        nextSweep_ = now + sweepEvery_;
+      }
     }
     for (auto& [id, c] : clients_) close(c.fd);
     clients_.clear();
     Probix_FreeLibrary();
     close(listenFd_);
+    close(epollFd_);
   }
 
  private:
+  static constexpr uint64_t kListenKey = 0;  // client ids start at 1
+
+  static bool reading(const Client& c) { return c.out.size() < kMaxQueuedReply; }
+
+  // A client is read only while it has neither a request waiting nor too
+  // much of its replies unread.
+  void update_interest(Client& c) {
+    uint32_t want = (reading(c) && !c.ready ? uint32_t(EPOLLIN) : 0u) | (c.out.empty() ? 0u : uint32_t(EPOLLOUT));
+    if (want == c.interest) return;
+    epoll_event ev{};
+    ev.events = want;
+    ev.data.u64 = uint64_t(c.id);
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, c.fd, &ev);
+    c.interest = want;
+  }
+
+  void set_accepting(bool on) {
+    epoll_event ev{};
+    ev.events = on ? uint32_t(EPOLLIN) : 0u;
+    ev.data.u64 = kListenKey;
+    epoll_ctl(epollFd_, EPOLL_CTL_MOD, listenFd_, &ev);
+    acceptPaused_ = !on;
+  }
+
+  int wait_ms(SteadyClock::time_point now) const {
+    auto until = now + std::chrono::milliseconds(kMaxWaitMs);
+    if (acceptPaused_) until = std::min(until, acceptPausedUntil_);
+    if (!clients_.empty()) until = std::min(until, nextSweep_);
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+    return int(std::max<decltype(left)>(left, 0));
+  }
+
+  void drop_stalled(SteadyClock::time_point now) {
+    std::vector<int> stalled;
+    for (auto& [id, c] : clients_)
+      if (c.waitingSince && now - *c.waitingSince >= requestTimeout_) stalled.push_back(id);
+    for (int id : stalled) drop_client(id);
+  }
+
   void accept_clients() {
     for (;;) {
       int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd < 0) return;
-      if (clients_.size() >= kMaxClients) {
-        close(fd);
-        continue;
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          acceptPausedUntil_ = SteadyClock::now() + kAcceptPause;
+          set_accepting(false);
+        }
+        return;
       }
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       Client c;
       c.id = nextClientId_++;
       c.fd = fd;
-      clients_[c.id] = std::move(c);
-    }
-  }
-
-  bool read_client(Client& c) {
-    // One read per wake-up: poll is level-triggered, so whatever is left
-    // wakes us again.
-    uint8_t buf[16384];
-    ssize_t n = recv(c.fd, buf, sizeof buf, 0);
-    if (n == 0) return false;
-    if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
-    c.in.insert(c.in.end(), buf, buf + n);
-    // Handle every complete request; a malformed one ends the connection,
-    // since the stream cannot be resynchronised.
-    for (;;) {
-      if (c.in.empty()) return true;
-      long need = request_size(c.in);
-      if (need < 0) return false;
-      if (need == 0 || c.in.size() < size_t(need)) return true;
-      std::vector<uint8_t> request(c.in.begin(), c.in.begin() + need);
-      c.in.erase(c.in.begin(), c.in.begin() + need);
-      handle(c, request);
-      if (!flush_client(c)) return false;
-    }
-  }
-
-  // Size of the request at the front of `in`, 0 if more bytes are needed to
-  // tell, -1 if it is not a valid request.
-  static long request_size(const std::vector<uint8_t>& in) {
-    switch (in[0]) {
-      case 0: return 2;
-      case 1: return 1;
-      case 2: return 8;
-      case 3: return 12;
-      case 4: return 8;
-      case 6: return 4;
-      case 7: return 8;
-      case 5: {
-        if (in.size() < 32) return 0;
-        uint32_t length = get32(&in[28]);
-        if (in[24] == PROBIX_ACCESS_WRITE) return length > kMaxWriteData ? -1 : 32 + long(length);
-        return length > kMaxReadData ? -1 : 32;
+      c.interest = EPOLLIN;
+      c.waitingSince = SteadyClock::now();
+      epoll_event ev{};
+      ev.events = c.interest;
+      ev.data.u64 = uint64_t(c.id);
+      if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+        close(fd);
+        continue;
       }
-      default: return -1;
+      clients_.emplace(c.id, std::move(c));
+    }
+  }
+
+  // Handles what epoll reported (nothing, for a turn of a waiting request);
+  // false ends the connection.
+  bool serve(Client& c, uint32_t ev) {
+    if (ev & EPOLLERR) return false;
+    if (ev & EPOLLIN) {
+      // One read per wake-up: epoll is level-triggered here, so whatever is
+      // left wakes us again.
+      uint8_t buf[kReadChunk];
+      ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+      if (n == 0) return false;
+      if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+      c.in.erase(c.in.begin(), c.in.begin() + long(c.inAt));
+      c.inAt = 0;
+      c.in.insert(c.in.end(), buf, buf + n);
+    } else if (ev & EPOLLHUP) {
+      return false;  // gone, and nothing of it left to read
+    }
+    // Sending makes room, and room lets a request that waited for it run.
+    if (!flush_client(c) || !handle_request(c)) return false;
+    release_idle_buffers(c);
+    return true;
+  }
+
+  // Handles the next complete request, if there is room for its reply. The
+  // client's further requests wait for its next turn, so that a client that
+  // runs many together (each maybe a slow USB command) takes turns with the
+  // others. A malformed request ends the connection, since the stream
+  // cannot be resynchronised.
+  bool handle_request(Client& c) {
+    bool handled = false;
+    long need = request_size(c.in.data() + c.inAt, c.in.size() - c.inAt);
+    if (need < 0) return false;
+    if (reading(c) && need > 0 && c.in.size() - c.inAt >= size_t(need)) {
+      handle(c, c.in.data() + c.inAt);
+      c.inAt += size_t(need);
+      handled = c.served = true;
+      if (!flush_client(c)) return false;
+      need = request_size(c.in.data() + c.inAt, c.in.size() - c.inAt);
+    }
+    const bool complete = need < 0 || (need > 0 && c.in.size() - c.inAt >= size_t(need));
+    c.ready = reading(c) && complete;
+    // Only a request the server is waiting to receive runs the clock: not
+    // one it has yet to handle, nor one it is not reading while the client
+    // leaves its replies unread.
+    const bool waiting = reading(c) && !complete && (c.inAt < c.in.size() || !c.served);
+    if (!waiting) {
+      c.waitingSince.reset();
+    } else if (handled || !c.waitingSince) {
+      c.waitingSince = SteadyClock::now();
+    }
+    return true;
+  }
+
+  // A connection that sits idle keeps no more than a small buffer.
+  static void release_idle_buffers(Client& c) {
+    if (c.out.empty() && c.out.capacity() > kReadChunk) std::vector<uint8_t>().swap(c.out);
+    if (c.inAt == c.in.size()) {
+      c.in.clear();
+      c.inAt = 0;
+      if (c.in.capacity() > kReadChunk) std::vector<uint8_t>().swap(c.in);
     }
   }
 
   bool flush_client(Client& c) {
-    while (!c.out.empty()) {
-      ssize_t n = send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+    size_t sent = 0;
+    while (sent < c.out.size()) {
+      ssize_t n = send(c.fd, c.out.data() + sent, c.out.size() - sent, MSG_NOSIGNAL);
       if (n > 0) {
-        c.out.erase(c.out.begin(), c.out.begin() + n);
+        sent += size_t(n);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
       return false;
     }
+    c.out.erase(c.out.begin(), c.out.begin() + long(sent));
     return true;
   }
 
@@ -201,6 +328,7 @@ class Server {
     if (it == clients_.end()) return;
     Client& c = it->second;
     for (auto& [handle, probeId] : c.handles) release(c.id, probeId);
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
     close(c.fd);
     clients_.erase(it);
   }
@@ -286,23 +414,25 @@ class Server {
     }
   }
 
-  void handle(Client& c, const std::vector<uint8_t>& rq) {
+  // Appends the reply to one complete request (its size checked by request_size).
+  void handle(Client& c, const uint8_t* rq) {
     std::vector<uint8_t>& out = c.out;
-    switch (rq[0]) {
-      case 0:
-        put32(out, rescan(rq[1] != 0));
+    switch (static_cast<Request>(rq[0])) {
+      case Request::Reenumerate:
+        append32(out, rescan(rq[kClearFlagAt] != 0));
         break;
-      case 1:
-        put32(out, uint32_t(listed().size()));
+      case Request::DeviceCount:
+        append32(out, uint32_t(listed().size()));
         break;
-      case 2: {
-        uint32_t size = get32(&rq[4]);
+      case Request::DeviceInfo: {
+        uint32_t size = get32(rq + kArgumentAt);
         if (size > kMaxInfoSize) size = 0;  // cannot be framed; the client refuses these itself
         auto all = listed();
+        const uint8_t index = rq[kInfoIndexAt];
         TDeviceInfo2 info{};
         uint32_t status = PROBE_BAD_PARAMETER;
-        if (rq[1] < all.size()) {
-          Probe* p = all[rq[1]];
+        if (index < all.size()) {
+          Probe* p = all[index];
           info.reserved = p->id;
           std::memcpy(info.enumUniqueId, p->info.enumUniqueId, sizeof info.enumUniqueId);
           info.vendorId = p->info.vendorId;
@@ -312,13 +442,16 @@ class Server {
           info.deviceUsed = usedElsewhere ? 1 : 0;
           status = size < sizeof(TDeviceInfo2) + 1 ? PROBE_OK : PROBE_RECORD_TOO_LARGE;
         }
-        put32(out, status);
+        append32(out, status);
         const uint8_t* raw = reinterpret_cast<const uint8_t*>(&info);
-        for (uint32_t i = 0; i < size; ++i) out.push_back(i < sizeof info ? raw[i] : 0);
+        const size_t copied = std::min<size_t>(size, sizeof info);
+        out.insert(out.end(), raw, raw + copied);
+        out.resize(out.size() + (size - copied), 0);
         break;
       }
-      case 3: {
-        uint32_t id = get32(&rq[4]);
+      case Request::Open: {
+        const uint32_t id = get32(rq + kArgumentAt);
+        const uint8_t exclusive = rq[kOpenAccessAt];
         uint32_t status = PROBE_OK;
         uint32_t handle = 0;
         Probe* p = probe_by_id(id);
@@ -330,12 +463,12 @@ class Server {
           bool others = !p->openers.empty() && !(p->openers.size() == 1 && p->openers.count(c.id));
           if (handle) {
             // Opening again from the same client gives back its handle.
-          } else if ((p->exclusiveOwner && p->exclusiveOwner != c.id) || (rq[8] && others)) {
+          } else if ((p->exclusiveOwner && p->exclusiveOwner != c.id) || (exclusive && others)) {
             status = PROBE_ACCESS_DENIED;
           } else {
             if (p->libHandle == PROBIX_NO_HANDLE) {
               TProbixHandle h = PROBIX_NO_HANDLE;
-              status = Probix_OpenDevice(p->kind, p->index, rq[8], &h);
+              status = Probix_OpenDevice(p->kind, p->index, exclusive, &h);
               if (status == PROBE_OK) p->libHandle = h;
             }
             if (status == PROBE_OK) {
@@ -343,19 +476,18 @@ class Server {
               if (nextHandle_ == 0) nextHandle_ = 1;
               c.handles[handle] = id;
               p->openers.insert(c.id);
-              if (rq[8]) p->exclusiveOwner = c.id;
+              if (exclusive) p->exclusiveOwner = c.id;
             }
           }
         }
-        put32(out, status);
-        put32(out, status == PROBE_OK ? handle : 0);
+        append32(out, status);
+        append32(out, status == PROBE_OK ? handle : 0);
         break;
       }
-      case 4: {
-        uint32_t handle = get32(&rq[4]);
-        auto it = c.handles.find(handle);
+      case Request::Close: {
+        auto it = c.handles.find(get32(rq + kArgumentAt));
         if (it == c.handles.end()) {
-          put32(out, PROBE_BAD_PARAMETER);
+          append32(out, PROBE_BAD_PARAMETER);
           break;
         }
         uint32_t probeId = it->second;
@@ -363,55 +495,68 @@ class Server {
         bool stillHeld = false;
         for (auto& [h, pid] : c.handles) stillHeld |= pid == probeId;
         if (!stillHeld) release(c.id, probeId);
-        put32(out, PROBE_OK);
+        append32(out, PROBE_OK);
         break;
       }
-      case 5: {
-        uint32_t handle = get32(&rq[4]);
-        uint8_t accessType = rq[24];
-        uint32_t length = get32(&rq[28]);
+      case Request::Command: {
+        const uint8_t accessType = rq[kCommandAccessAt];
+        const uint32_t length = get32(rq + kCommandLengthAt);
         const bool write = accessType == PROBIX_ACCESS_WRITE;
-        std::vector<uint8_t> data(length);
-        if (write && length) std::memcpy(data.data(), &rq[32], length);
+        // A read lands straight in the reply, after its status word.
+        const size_t statusAt = out.size();
+        append32(out, PROBE_BAD_PARAMETER);
+        uint8_t* data = nullptr;
+        if (write) {
+          data = const_cast<uint8_t*>(rq + kCommandHeaderSize);  // the driver only reads it
+        } else {
+          out.resize(out.size() + length, 0);
+          data = out.data() + statusAt + kWordSize;
+        }
         uint32_t status = PROBE_BAD_PARAMETER;
-        auto it = c.handles.find(handle);
+        auto it = c.handles.find(get32(rq + kArgumentAt));
         Probe* p = it == c.handles.end() ? nullptr : probe_by_id(it->second);
         if (p && p->libHandle != PROBIX_NO_HANDLE) {
           TDeviceRequest request{};
-          request.cdbLength = 16;
-          std::memcpy(request.cdb, &rq[8], 16);
+          request.cdbLength = kCommandCdbSize;
+          std::memcpy(request.cdb, rq + kCommandCdbAt, kCommandCdbSize);
           request.accessType = accessType;
-          request.buffer = length ? data.data() : nullptr;
+          request.buffer = length ? data : nullptr;
           request.bufferLength = length;
           status = Probix_SendCommand(p->libHandle, &request, usbTimeoutMs_);
         } else if (p) {
           status = PROBE_USB_ERROR;  // the probe left the bus
         }
-        put32(out, status);
-        if (!write) {
-          if (status != PROBE_OK) std::fill(data.begin(), data.end(), 0);
-          out.insert(out.end(), data.begin(), data.end());
-        }
+        put32(out.data() + statusAt, status);
+        if (!write && status != PROBE_OK) std::fill(out.begin() + long(statusAt + kWordSize), out.end(), 0);
         break;
       }
-      case 6:
+      case Request::Version:
         // Four values: protocol version, server version major, minor, patch.
-        for (uint8_t v : {kProtocolVersion, kVersionMajor, kVersionMinor, kVersionPatch}) put32(out, v);
+        for (uint32_t v : {kProtocolVersion, uint32_t(kVersionMajor), uint32_t(kVersionMinor), uint32_t(kVersionPatch)})
+          append32(out, v);
         break;
-      case 7: {
-        Probe* p = probe_by_id(get32(&rq[4]));
-        put32(out, p ? uint32_t(p->openers.size()) : 0);
+      case Request::ClientCount: {
+        Probe* p = probe_by_id(get32(rq + kArgumentAt));
+        append32(out, p ? uint32_t(p->openers.size()) : 0);
         break;
       }
     }
   }
 
   uint32_t usbTimeoutMs_;
+  SteadyClock::duration requestTimeout_;
+  SteadyClock::duration sweepEvery_;
+  SteadyClock::time_point nextSweep_{};
+  SteadyClock::time_point acceptPausedUntil_{};
+  bool acceptPaused_ = false;
+  uint64_t turn_ = 0;
+  std::vector<int> ready_;  // clients with a complete request not yet handled
+  int epollFd_ = -1;
   int listenFd_ = -1;
   int nextClientId_ = 1;
   uint32_t nextProbeId_ = 1;
   uint32_t nextHandle_ = 1;
-  std::map<int, Client> clients_;
+  std::unordered_map<int, Client> clients_;
   std::vector<std::unique_ptr<Probe>> probes_;
   std::map<uint32_t, std::string> keys_;
 };
@@ -420,17 +565,21 @@ void on_signal(int) { g_stop = 1; }
 
 void usage() {
   std::printf(
-      "usage: probe-server [--port N] [--usb-timeout MS]\n"
+      "usage: probe-server [--port N] [--usb-timeout MS] [--request-timeout MS]\n"
       "Shares this machine's Probix probes with local tools over TCP on 127.0.0.1.\n"
-      "  --port N          TCP port (default 7184; 0 picks a free one and prints it)\n"
-      "  --usb-timeout MS  timeout of each USB transfer (default 800)\n");
+      "  --port N              TCP port (default %u; 0 picks a free one and prints it)\n"
+      "  --usb-timeout MS      timeout of each USB transfer (default 800)\n"
+      "  --request-timeout MS  drop a connection whose request stays incomplete\n"
+      "                        this long, or that sends none at all (default %ld)\n",
+      unsigned(kDefaultPort), kDefaultRequestTimeoutMs);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  long port = 7184;
+  long port = kDefaultPort;
   long usbTimeout = 800;
+  long requestTimeout = kDefaultRequestTimeoutMs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto number = [&](long lo, long hi, long* v) {
@@ -441,6 +590,7 @@ int main(int argc, char** argv) {
     };
     if (a == "--port" && number(0, 65535, &port)) continue;
     if (a == "--usb-timeout" && number(1, 60000, &usbTimeout)) continue;
+    if (a == "--request-timeout" && number(1, 3600000, &requestTimeout)) continue;
     if (a == "--help" || a == "-h") {
       usage();
       return 0;
@@ -453,8 +603,14 @@ int main(int argc, char** argv) {
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // Every connection is a descriptor: take all the system allows us.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
 
-  Server server{static_cast<uint32_t>(usbTimeout)};
+  Server server{static_cast<uint32_t>(usbTimeout), requestTimeout};
   int bound = server.listen_on(uint16_t(port));
   if (bound < 0) {
     std::fprintf(stderr, "probe-server: cannot listen on 127.0.0.1:%ld: %s\n", port, std::strerror(errno));

@@ -6,7 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,27 +17,27 @@
 #include <string>
 
 #include "driver_internal.h"
+#include "probe_wire.h"
 
 namespace {
 
-constexpr size_t kSendBufferSize = 2048;
-constexpr size_t kReceiveBufferSize = 10240;
+using namespace probix_wire;
+
 constexpr size_t kMaxHostLength = 50;
 constexpr size_t kAddressCut = 58;
 constexpr int kWaitMs = 50;
 constexpr int kMaxTimedOutWaits = 20;
 constexpr unsigned kClientSlots = 10;
-constexpr uint32_t kCommandHeaderSize = 32;
-constexpr uint32_t kMaxWriteData = 2015;
-constexpr uint32_t kMaxReadData = kReceiveBufferSize - 4;
+const std::string kDefaultHost = "localhost";
+const std::string kDefaultPortText = std::to_string(kDefaultPort);
 
 struct Connection {
   bool connected = false;
   int socket = -1;
-  std::string host = "localhost";
-  std::string port = "7184";
-  uint8_t sendBuffer[kSendBufferSize];
-  uint8_t receiveBuffer[kReceiveBufferSize];
+  std::string host = kDefaultHost;
+  std::string port = kDefaultPortText;
+  uint8_t sendBuffer[kMaxRequestSize];
+  uint8_t receiveBuffer[kMaxReplySize];
   size_t toSend = 0;
   size_t expected = 0;
   size_t received = 0;
@@ -50,15 +50,6 @@ struct ClientEntry {
 
 Connection g_conn;
 ClientEntry g_clients[kClientSlots];
-
-void put32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
-uint32_t get32(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 void disconnect() {
   if (g_conn.socket >= 0) close(g_conn.socket);
@@ -78,8 +69,8 @@ bool valid_port(const std::string& text) {
 // Reads "@host[:port]" or ":port". The port is kept whole and checked, and an
 // over-long host is refused, rather than either being silently shortened.
 uint32_t parse_address(const char* text) {
-  g_conn.host = "localhost";
-  g_conn.port = "7184";
+  g_conn.host = kDefaultHost;
+  g_conn.port = kDefaultPortText;
   if (!text || (text[0] != '@' && text[0] != ':')) return PROBE_OK;
   std::string rest(text + 1);
   if (rest.size() > kAddressCut) rest.resize(kAddressCut);
@@ -134,12 +125,11 @@ uint32_t connect_to_server(const char* address) {
 }
 
 // 1 = ready, 0 = timed out, -1 = error.
+// poll, not select: a host with many files open gets socket numbers that a
+// select set cannot hold.
 int wait_ready(bool forWrite) {
-  fd_set set;
-  FD_ZERO(&set);
-  FD_SET(g_conn.socket, &set);
-  timeval tv{0, kWaitMs * 1000};
-  int r = select(g_conn.socket + 1, forWrite ? nullptr : &set, forWrite ? &set : nullptr, nullptr, &tv);
+  pollfd p{g_conn.socket, short(forWrite ? POLLOUT : POLLIN), 0};
+  int r = poll(&p, 1, kWaitMs);
   if (r < 0 && errno == EINTR) return 0;
   return r < 0 ? -1 : (r == 0 ? 0 : 1);
 }
@@ -205,7 +195,7 @@ uint32_t exchange(size_t expected) {
       }
       continue;
     }
-    ssize_t n = recv(g_conn.socket, g_conn.receiveBuffer + g_conn.received, kReceiveBufferSize - g_conn.received, 0);
+    ssize_t n = recv(g_conn.socket, g_conn.receiveBuffer + g_conn.received, kMaxReplySize - g_conn.received, 0);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       disconnect();
@@ -231,32 +221,37 @@ ClientEntry* find_client(uint32_t probeId) {
   return nullptr;
 }
 
+// Starts a request of `size` bytes (zeroed) in the send buffer.
+uint8_t* begin_request(Request r, size_t size) {
+  uint8_t* b = g_conn.sendBuffer;
+  std::memset(b, 0, size);
+  b[0] = code(r);
+  g_conn.toSend = size;
+  return b;
+}
+
 }  // namespace
 
 namespace probix_internal {
 
 uint32_t server_device_count() {
   if (!g_conn.connected) return 0;
-  g_conn.sendBuffer[0] = 1;
-  g_conn.toSend = 1;
-  if (exchange(4) != PROBE_OK) return 0;
+  begin_request(Request::DeviceCount, kDeviceCountSize);
+  if (exchange(kStatusReplySize) != PROBE_OK) return 0;
   return reply_status();
 }
 
 uint32_t server_device_info2(uint8_t index, TDeviceInfo2* info, uint32_t size) {
   if (!g_conn.connected) return PROBE_SERVER_ERROR;
   if (!info) return PROBE_BAD_PARAMETER;
-  if (size > kReceiveBufferSize - 4) return PROBE_SERVER_ERROR;
-  uint8_t* b = g_conn.sendBuffer;
-  b[0] = 2;
-  b[1] = index;
-  b[2] = b[3] = 0;
-  put32(b + 4, size);
-  g_conn.toSend = 8;
-  uint32_t s = exchange(4 + size_t(size));
+  if (size > kMaxInfoSize) return PROBE_SERVER_ERROR;
+  uint8_t* b = begin_request(Request::DeviceInfo, kDeviceInfoSize);
+  b[kInfoIndexAt] = index;
+  put32(b + kArgumentAt, size);
+  uint32_t s = exchange(kStatusReplySize + size_t(size));
   if (s != PROBE_OK) return s;
   std::memset(info, 0, size);
-  std::memcpy(info, g_conn.receiveBuffer + 4, std::min<size_t>(size, g_conn.received - 4));
+  std::memcpy(info, g_conn.receiveBuffer + kWordSize, std::min<size_t>(size, g_conn.received - kWordSize));
   return reply_status();
 }
 
@@ -267,10 +262,8 @@ uint32_t Probix_ReenumerateTcp(TEnumProbixInterface kind, uint8_t clear, const c
   if (kind != PROBIX_IF_SERVER) return PROBE_BAD_PARAMETER;
   uint32_t s = connect_to_server(serverAddress);
   if (s != PROBE_OK) return s;
-  g_conn.sendBuffer[0] = 0;
-  g_conn.sendBuffer[1] = clear;
-  g_conn.toSend = 2;
-  s = exchange(4);
+  begin_request(Request::Reenumerate, kReenumerateSize)[kClearFlagAt] = clear;
+  s = exchange(kStatusReplySize);
   return s == PROBE_OK ? reply_status() : s;
 }
 
@@ -286,16 +279,13 @@ uint32_t Probix_OpenDeviceTcp(TEnumProbixInterface kind, uint32_t probeId, uint8
         break;
       }
   if (!entry) return PROBE_BAD_PARAMETER;
-  uint8_t* b = g_conn.sendBuffer;
-  std::memset(b, 0, 12);
-  b[0] = 3;
-  put32(b + 4, probeId);
-  b[8] = accessFlag;
-  g_conn.toSend = 12;
-  uint32_t s = exchange(8);
+  uint8_t* b = begin_request(Request::Open, kOpenSize);
+  put32(b + kArgumentAt, probeId);
+  b[kOpenAccessAt] = accessFlag;
+  uint32_t s = exchange(kOpenReplySize);
   if (s != PROBE_OK) return s;
   uint32_t status = reply_status();
-  uint32_t serverHandle = get32(g_conn.receiveBuffer + 4);
+  uint32_t serverHandle = get32(g_conn.receiveBuffer + kWordSize);
   if (status != PROBE_OK) return status;
   // Handle 0 marks "no device"; an entry holding it could never be closed.
   if (serverHandle == 0) return PROBE_SERVER_ERROR;
@@ -310,12 +300,8 @@ uint32_t Probix_CloseDeviceTcp(uint32_t probeId, uint8_t flag) {
   if (!entry || entry->serverHandle == 0) return PROBE_BAD_PARAMETER;
   uint32_t result = PROBE_SERVER_ERROR;
   if (g_conn.connected) {
-    uint8_t* b = g_conn.sendBuffer;
-    std::memset(b, 0, 8);
-    b[0] = 4;
-    put32(b + 4, entry->serverHandle);
-    g_conn.toSend = 8;
-    uint32_t s = exchange(4);
+    put32(begin_request(Request::Close, kCloseSize) + kArgumentAt, entry->serverHandle);
+    uint32_t s = exchange(kStatusReplySize);
     result = s == PROBE_OK ? reply_status() : s;
   }
   // The entry goes in any case: a lost connection took the server side with it.
@@ -334,33 +320,26 @@ uint32_t Probix_SendCommandTcp(uint32_t probeId, TDeviceRequest* request, uint32
   const bool write = request->accessType == PROBIX_ACCESS_WRITE;
   if (request->bufferLength > (write ? kMaxWriteData : kMaxReadData)) return PROBE_SERVER_ERROR;
   if (request->bufferLength != 0 && !request->buffer) return PROBE_BAD_PARAMETER;
-  uint8_t* b = g_conn.sendBuffer;
-  std::memset(b, 0, kCommandHeaderSize);
-  b[0] = 5;
-  put32(b + 4, entry->serverHandle);
-  std::memcpy(b + 8, request->cdb, 16);
-  b[24] = request->accessType;
-  put32(b + 28, request->bufferLength);
-  g_conn.toSend = kCommandHeaderSize;
+  uint8_t* b = begin_request(Request::Command, kCommandHeaderSize);
+  put32(b + kArgumentAt, entry->serverHandle);
+  std::memcpy(b + kCommandCdbAt, request->cdb, kCommandCdbSize);
+  b[kCommandAccessAt] = request->accessType;
+  put32(b + kCommandLengthAt, request->bufferLength);
   if (write && request->bufferLength) {
     std::memcpy(b + kCommandHeaderSize, request->buffer, request->bufferLength);
     g_conn.toSend += request->bufferLength;
   }
-  uint32_t s = exchange(write ? 4 : 4 + size_t(request->bufferLength));
+  uint32_t s = exchange(kStatusReplySize + (write ? 0 : size_t(request->bufferLength)));
   if (s != PROBE_OK) return s;
   if (!write && request->bufferLength)
-    std::memcpy(request->buffer, g_conn.receiveBuffer + 4,
-                std::min<size_t>(request->bufferLength, g_conn.received - 4));
+    std::memcpy(request->buffer, g_conn.receiveBuffer + kWordSize,
+                std::min<size_t>(request->bufferLength, g_conn.received - kWordSize));
   return reply_status();
 }
 
 uint32_t Probix_GetNumOfDeviceClientsTcp(uint32_t probeId) {
   if (probeId == 0 || !g_conn.connected) return 0;
-  uint8_t* b = g_conn.sendBuffer;
-  std::memset(b, 0, 8);
-  b[0] = 7;
-  put32(b + 4, probeId);
-  g_conn.toSend = 8;
-  if (exchange(4) != PROBE_OK) return 0;
+  put32(begin_request(Request::ClientCount, kClientCountSize) + kArgumentAt, probeId);
+  if (exchange(kStatusReplySize) != PROBE_OK) return 0;
   return reply_status();
 }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,23 +16,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "probe_ids.h"
+#include "probe_wire.h"
+
 namespace tcptest {
 
 using Bytes = std::vector<uint8_t>;
+using probix_wire::get32;
 
-inline void put32(Bytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-inline uint32_t get32(const uint8_t* p) {
-  return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 inline Bytes word(uint32_t v) {
   Bytes b;
-  put32(b, v);
+  probix_wire::append32(b, v);
   return b;
 }
 inline Bytes cat(Bytes a, const Bytes& b) {
@@ -54,6 +54,22 @@ inline Bytes read_n(int fd, size_t n, int timeoutMs) {
     out.insert(out.end(), buf, buf + r);
   }
   return out;
+}
+
+// A product ID of the plain model (neither the old one nor the two-interface one).
+inline uint16_t plain_model() {
+  for (uint16_t pid : probix_ids::kProductIds)
+    if (pid != probix_ids::kOldModelId && pid != probix_ids::kSecondInterfaceId) return pid;
+  return 0;
+}
+
+// The bus the server tests run probe-server on: a plain probe, and the
+// two-interface model (listed twice by the server, once per interface).
+inline std::string sim_devices() {
+  char text[256];
+  std::snprintf(text, sizeof text, "1:4:%x:%x:PLAIN-SERIAL-0123456789A;1:7:%x:%x:TWOIF-SERIAL-0123456789A:2",
+                probix_ids::kVendorId, plain_model(), probix_ids::kVendorId, probix_ids::kSecondInterfaceId);
+  return text;
 }
 
 inline int listen_loopback(int* port) {
@@ -86,10 +102,11 @@ inline int connect_loopback(int port) {
   return fd;
 }
 
-// probe-server over the simulated bus, as a child process on a free port.
+// probe-server over the simulated bus, as a child process on a free port,
+// with extra options and, if given, a lower limit of open descriptors.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& devices) {
+  explicit ServerProcess(const std::string& devices, std::vector<std::string> options = {}, rlim_t maxFiles = 0) {
     const char* bin = std::getenv("PROBE_SERVER_BIN");
     if (!bin) {
       std::printf("PROBE_SERVER_BIN is not set\n");
@@ -104,7 +121,14 @@ class ServerProcess {
       close(out[0]);
       close(out[1]);
       setenv("LIBUSB_SIM_DEVICES", devices.c_str(), 1);
-      execl(bin, bin, "--port", "0", "--usb-timeout", "200", static_cast<char*>(nullptr));
+      if (maxFiles) {
+        rlimit files{maxFiles, maxFiles};
+        setrlimit(RLIMIT_NOFILE, &files);
+      }
+      std::vector<const char*> argv = {bin, "--port", "0", "--usb-timeout", "200"};
+      for (auto& o : options) argv.push_back(o.c_str());
+      argv.push_back(nullptr);
+      execv(bin, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(out[1]);
@@ -124,6 +148,16 @@ class ServerProcess {
     }
   }
   int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+
+  // Resident memory of the server, from /proc (0 if it cannot be read).
+  long rss_kb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+  }
 
  private:
   pid_t pid_ = -1;

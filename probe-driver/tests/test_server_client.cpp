@@ -2,9 +2,12 @@
 // against a scripted server. Each case runs in its own process, since the
 // connection and the client table are library-wide.
 #include <fcntl.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "check.h"
 #include "probe_request.h"
@@ -15,16 +18,6 @@
 using namespace tcptest;
 
 namespace {
-
-std::string sim_devices() {
-  char text[256];
-  uint16_t plain = 0;
-  for (uint16_t pid : probix_ids::kProductIds)
-    if (pid != probix_ids::kOldModelId && pid != probix_ids::kSecondInterfaceId) plain = pid;
-  std::snprintf(text, sizeof text, "1:4:%x:%x:PLAIN-SERIAL-0123456789A;1:7:%x:%x:TWOIF-SERIAL-0123456789A:2",
-                probix_ids::kVendorId, plain, probix_ids::kVendorId, probix_ids::kSecondInterfaceId);
-  return text;
-}
 
 std::string at_port(int port, const char* host = "127.0.0.1") { return "@" + std::string(host) + ":" + std::to_string(port); }
 
@@ -369,6 +362,29 @@ TEST(client_table_of_ten_entries) {
   CHECK_EQ(get32(s.requests[13].data() + 4), 200u);  // id 4 uses its newest handle
   CHECK_EQ(get32(s.requests[22].data() + 4), 110u);
   CHECK(s.lastSawClose);  // the last close ended the connection
+}
+
+TEST(connection_above_descriptor_1023) {
+  // A host with many files open (a JVM, an IDE) gets a socket numbered past
+  // what a select() set can hold; the exchange must still work.
+  rlimit files{};
+  getrlimit(RLIMIT_NOFILE, &files);
+  files.rlim_cur = std::min<rlim_t>(files.rlim_max, 4096);
+  if (!CHECK(setrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur > 1100)) return;
+  ServerProcess server(sim_devices());
+  std::vector<int> filler;
+  for (int fd = dup(0); fd >= 0 && fd < 1100; fd = dup(0)) filler.push_back(fd);
+  CHECK_EQ(Probix_ReenumerateTcp(2, 0, (":" + std::to_string(server.port())).c_str(), 0), PROBE_OK);
+  CHECK_EQ(Probix_GetNbDevices(2), 3u);
+  TDeviceInfo2 info{};
+  CHECK_EQ(Probix_GetDeviceInfo2(2, 0, &info, sizeof info), PROBE_OK);
+  CHECK_EQ(Probix_OpenDeviceTcp(2, info.reserved, 0), PROBE_OK);
+  uint8_t data[64] = {};
+  TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x33, data, sizeof data);
+  CHECK_EQ(Probix_SendCommandTcp(info.reserved, &rq, 0), PROBE_OK);
+  CHECK_EQ(data[63], uint8_t(0x33 ^ 63));
+  CHECK_EQ(Probix_CloseDeviceTcp(info.reserved, 0), PROBE_OK);
+  for (int fd : filler) close(fd);
 }
 
 int main(int argc, char** argv) {
