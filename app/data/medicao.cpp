@@ -3,36 +3,59 @@
 #include "localpaths.h"
 #include "textfile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
-#include <QVarLengthArray>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
 
-using Fields = QVarLengthArray<QStringView, 16>;
-
-// Splits a line at ';' and drops empty fields, as every reader of these files
-// does: a trailing ';' adds nothing and an empty field shifts the rest left.
-void splitFields(QStringView line, Fields &out)
+// The fields of a line, one at a time: split at ';' with empty fields
+// dropped, as every reader of these files does (a trailing ';' adds nothing
+// and an empty field shifts the rest left). Nothing is kept per field, so a
+// line of millions of fields costs no more than the ones a reader takes.
+class FieldCursor
 {
-    out.clear();
-    const QChar *data = line.data();
-    const int n = int(line.size());
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-        if (data[i] == QLatin1Char(';')) {
-            if (i > start)
-                out.append(line.mid(start, i - start));
-            start = i + 1;
+public:
+    explicit FieldCursor(QStringView line) : m_line(line) {}
+
+    bool next(QStringView *field)
+    {
+        const QChar *d = m_line.data();
+        const int n = int(m_line.size());
+        while (m_pos < n) {
+            int end = m_pos;
+            while (end < n && d[end] != QLatin1Char(';'))
+                ++end;
+            const int start = m_pos;
+            m_pos = end + 1;
+            if (end > start) {
+                *field = m_line.mid(start, end - start);
+                return true;
+            }
         }
+        return false;
     }
-    if (n > start)
-        out.append(line.mid(start, n - start));
-}
+
+    // The last field still to come, or an empty view.
+    QStringView last()
+    {
+        QStringView field, found;
+        while (next(&field))
+            found = field;
+        return found;
+    }
+
+private:
+    QStringView m_line;
+    int m_pos = 0;
+};
 
 // Walks decoded file content line by line. A line ends at LF; a CR right
 // before it is not part of the line (files come with CR LF or LF).
@@ -61,70 +84,159 @@ public:
         return line;
     }
 
-    // Everything not yet read, with CR LF as LF; the cursor is then at its end.
-    QString readAll()
+    // The text from `from` (a position inside the last line read) to the end,
+    // with CR LF as LF; the cursor is then empty. Made in place, without a
+    // second copy of the file.
+    QString takeFrom(QStringView from)
     {
-        QString rest = m_text.mid(m_pos);
-        m_pos = m_text.size();
-        rest.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        const int start = int(from.data() - m_text.constData());
+        QString rest = std::move(m_text);
+        m_text = QString();
+        m_pos = 0;
+        // One pass moves the text to the front and drops each CR before LF.
+        QChar *d = rest.data();
+        const int n = rest.size();
+        int w = 0;
+        for (int r = start; r < n; ++r) {
+            if (d[r] == QLatin1Char('\r') && r + 1 < n && d[r + 1] == QLatin1Char('\n'))
+                continue;
+            d[w++] = d[r];
+        }
+        rest.truncate(w);
         return rest;
     }
-
-    int lineCountEstimate() const { return int(m_text.count(QLatin1Char('\n'))) + 1; }
 
 private:
     QString m_text;
     int m_pos = 0;
 };
 
-// Sample values repeat a great deal (levels are whole tenths of a decibel, the
-// pause column holds two marks), so within one read equal texts share one
-// QString. That saves most of the allocations and memory of a long sample
+// Sample and result values repeat a great deal (levels are whole tenths of a
+// decibel, the pause column holds two marks), so within one read equal texts
+// share one QString. That saves most of the allocations and memory of a long
 // file; implicit sharing keeps it invisible to the record's users. The table
-// is bounded: once full, further texts are simply copied.
+// grows with the distinct texts, up to a bound and only while they repeat;
+// past that, texts are copied.
 class Interner
 {
 public:
-    Interner() : m_slots(kSlots) {}
+    Interner() : m_slots(kInitialSlots) {}
 
     QString get(QStringView text)
     {
         if (text.size() > kMaxLength)
             return text.toString();
-        uint i = qHash(text) & (kSlots - 1);
-        while (!m_slots[i].isNull()) {
-            if (m_slots[i] == text)
-                return m_slots[i];
-            i = (i + 1) & (kSlots - 1);
+        const uint mask = uint(m_slots.size()) - 1;
+        uint i = qHash(text) & mask;
+        while (!m_slots[int(i)].isNull()) {
+            if (m_slots[int(i)] == text) {
+                ++m_hits;
+                return m_slots[int(i)];
+            }
+            i = (i + 1) & mask;
         }
         QString copy = text.toString();
-        if (m_used < kSlots / 2) {
-            m_slots[i] = copy;
-            ++m_used;
+        if (m_used < uint(m_slots.size()) / 2) {
+            m_slots[int(i)] = copy;
+            // Grows only while texts do repeat: a table of texts seen once
+            // would cost memory and save none.
+            if (++m_used == uint(m_slots.size()) / 2 && m_slots.size() < kMaxSlots && m_hits >= m_used)
+                grow();
         }
         return copy;
     }
 
 private:
-    static constexpr uint kSlots = 8192;
+    void grow()
+    {
+        const QVector<QString> old = m_slots;
+        m_slots = QVector<QString>(old.size() * 2);
+        const uint mask = uint(m_slots.size()) - 1;
+        for (const QString &s : old) {
+            if (s.isNull())
+                continue;
+            uint i = qHash(s) & mask;
+            while (!m_slots[int(i)].isNull())
+                i = (i + 1) & mask;
+            m_slots[int(i)] = s;
+        }
+    }
+
+    static constexpr int kInitialSlots = 4096;
+    static constexpr int kMaxSlots = 1 << 18;
     static constexpr int kMaxLength = 24;
     QVector<QString> m_slots;
     uint m_used = 0;
+    uint m_hits = 0;
 };
 
 // Opens and decodes a file for one of the readers. Distinguishes a missing
 // file (record untouched) from one that exists but cannot be opened.
 enum class Open { Missing, Failed, Ok };
 
+// A file that is not a regular file, or larger than TextFile::maxFileSize(),
+// counts as one that cannot be opened.
 Open openText(const QString &path, QString *text)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    switch (TextFile::readDecoded(path, text)) {
+    case TextFile::ReadStatus::Ok:
+        return Open::Ok;
+    case TextFile::ReadStatus::Missing:
         return Open::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    default:
         return Open::Failed;
-    *text = TextFile::decode(file.readAll());
-    return Open::Ok;
+    }
+}
+
+// Values of a key that several lines carry go in front of those of the lines
+// before, block by block: the last line's values come first. Built by
+// appending and turning the blocks round once at the end, which keeps a file
+// of many such lines linear where inserting at the front would not be.
+class FrontBlocks
+{
+public:
+    // Up to `most` further fields of the line form one block.
+    int add(FieldCursor &fields, int most, Interner &shared)
+    {
+        int n = 0;
+        QStringView field;
+        while (n < most && fields.next(&field)) {
+            m_values.append(shared.get(field));
+            ++n;
+        }
+        if (n > 0)
+            m_sizes.append(n);
+        return n;
+    }
+
+    // The blocks, last one first, followed by the placeholders.
+    QVector<QString> take(int placeholders, const QString &blank)
+    {
+        std::reverse(m_values.begin(), m_values.end());
+        auto it = m_values.begin();
+        for (int k = m_sizes.size() - 1; k >= 0; --k) {
+            std::reverse(it, it + m_sizes[k]);
+            it += m_sizes[k];
+        }
+        for (int i = 0; i < placeholders; ++i)
+            m_values.append(blank);
+        QVector<QString> out;
+        out.swap(m_values);
+        m_sizes.clear();
+        return out;
+    }
+
+private:
+    QVector<QString> m_values;
+    QVector<int> m_sizes;
+};
+
+void chopLineBreaks(QString &text)
+{
+    int n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char('\n'))
+        --n;
+    text.truncate(n);
 }
 
 int indexOf(const QStringList &keys, QStringView key)
@@ -267,37 +379,36 @@ bool Medicao::readHeader(const QString &path)
 
     const QStringList &keys = headerKeys();
     LineCursor in(std::move(text));
-    Fields fields;
     while (!in.atEnd()) {
         const QStringView line = in.readLine();
-        splitFields(line, fields);
-        if (fields.isEmpty())
+        FieldCursor fields(line);
+        QStringView key;
+        if (!fields.next(&key))
             continue;
-        const QStringView key = fields.first();
-        const QStringView value = fields.last();
         const int index = indexOf(keys, key);
         if (index < 0)
             continue;
 
         if (index == H_observacoes) {
-            // The value runs to the end of the file: the rest of this line
-            // without the key, then every following line.
-            QString obs = line.toString();
-            obs.remove(QLatin1String("observacoes;"));
-            obs += QLatin1Char('\n');
-            obs += in.readAll();
-            // Drops the ';' that closes the entry in a file written here.
-            int pos = obs.size() - 2;
-            if (pos < 0)
-                pos += obs.size();
-            obs.remove(pos, 1);
-            // The entry's own line break would otherwise come back as part of
-            // the text and add one more at every save.
-            while (obs.endsWith(QLatin1Char('\n')))
+            // The value runs from the key's ';' to the ';' that closes the
+            // entry at the end of the file, over as many lines as it has.
+            int start = int(key.data() - line.data() + key.size());
+            if (start < line.size() && line.at(start) == QLatin1Char(';'))
+                ++start;
+            QString obs = in.takeFrom(line.mid(start));
+            chopLineBreaks(obs);
+            if (obs.endsWith(QLatin1Char(';')))
                 obs.chop(1);
+            // Line breaks before the closing ';' belong to the format, not to
+            // the text: saving and reading again keeps the text as it was.
+            chopLineBreaks(obs);
             m_header[H_observacoes] = obs;
             break;
         }
+        // The value is the last field; a key without one gives itself.
+        QStringView value = fields.last();
+        if (value.isNull())
+            value = key;
         if (index == H_nome_da_medicao && value == QLatin1String("nome_da_medicao"))
             m_header[index] = QStringLiteral("NVX_2200_SW");
         else
@@ -371,49 +482,60 @@ bool Medicao::readResults(const QString &path)
     const QStringList &keys = profileResultKeys();
     LineCursor in(std::move(text));
     in.readLine(); // title
-    Fields fields;
-    Fields more;
+    Interner shared;
+    FrontBlocks perfil[ProfileResultCount];
+    FrontBlocks freq;
+    // The number of bands read so far decides whether a ruido record
+    // continues on the next line.
+    int freqValues = 0;
+    const auto lastOr = [](FieldCursor &fields, QStringView key) {
+        const QStringView last = fields.last();
+        return (last.isNull() ? key : last).toString();
+    };
     while (!in.atEnd()) {
-        splitFields(in.readLine(), fields);
-        if (fields.isEmpty())
+        FieldCursor fields(in.readLine());
+        QStringView key;
+        if (!fields.next(&key))
             continue;
-        const QStringView key = fields.first();
-        const int n = fields.size();
 
         const int profileKey = indexOf(keys, key);
         if (profileKey >= 0) {
             // A short line fills what it has; the placeholders stay behind.
-            QVector<QString> &values = m_perfil[profileKey];
-            for (int i = 1; i <= 3 && i < n; ++i)
-                values.insert(i - 1, fields[i].toString());
+            perfil[profileKey].add(fields, 3, shared);
         } else if (key == QLatin1String("exceedanceCount")) {
-            m_exceedanceCount = fields.last().toString();
+            m_exceedanceCount = lastOr(fields, key);
         } else if (key == QLatin1String("exceedanceTempo")) {
-            m_exceedanceTempo = fields.last().toString();
+            m_exceedanceTempo = lastOr(fields, key);
         } else if (key == QLatin1String("exceedanceCountUser")) {
-            m_exceedanceCountUser = fields.last().toString();
+            m_exceedanceCountUser = lastOr(fields, key);
         } else if (key == QLatin1String("exceedanceTempoUser")) {
-            m_exceedanceTempoUser = fields.last().toString();
+            m_exceedanceTempoUser = lastOr(fields, key);
         } else if (key == QLatin1String("freq")) {
-            for (int i = 1; i < n; ++i)
-                m_freq.insert(i - 1, fields[i].toString());
+            freqValues += freq.add(fields, INT_MAX, shared);
         } else if (key == QLatin1String("ruido")) {
-            m_ruido = QVector<QString>{kBlank};
-            for (int i = 1; i < n; ++i)
-                m_ruido.insert(i - 1, fields[i].toString());
+            QVector<QString> levels;
+            QStringView field;
+            while (fields.next(&field))
+                levels.append(shared.get(field));
             // The instrument splits the band levels over two lines, the second
-            // without a key; it carries bands 9 onwards.
-            if (n != m_freq.size() && !in.atEnd()) {
-                splitFields(in.readLine(), more);
-                for (int j = 0; j < more.size(); ++j) {
-                    // After a first line of fewer than 8 levels the rest follows
-                    // them; the placeholder stays last either way.
-                    const int pos = qMin(8 + j, m_ruido.size() - 1);
-                    m_ruido.insert(pos, more[j].toString());
-                }
+            // without a key; it carries bands 9 onwards. After a first line of
+            // fewer than 8 levels the rest follows them.
+            if (levels.size() != freqValues && !in.atEnd()) {
+                FieldCursor more(in.readLine());
+                const int at = qMin(8, levels.size());
+                QVector<QString> tail = levels.mid(at);
+                levels.resize(at);
+                while (more.next(&field))
+                    levels.append(shared.get(field));
+                levels.append(tail);
             }
+            levels.append(kBlank);
+            m_ruido.swap(levels);
         }
     }
+    for (int i = 0; i < ProfileResultCount; ++i)
+        m_perfil[i] = perfil[i].take(3, kBlank);
+    m_freq = freq.take(1, kBlank);
     return true;
 }
 
@@ -425,30 +547,41 @@ bool Medicao::readSamples(const QString &path)
     if (openText(path, &text) != Open::Ok)
         return false;
 
-    LineCursor in(std::move(text));
-    const int expected = in.lineCountEstimate();
+    // Room for one sample per line, but never more than the text can hold:
+    // a sample line has ten fields, nine separators and a line end, so at
+    // least 20 characters. A file of empty lines reserves nothing for them.
+    const int lines = int(QStringView(text).count(QLatin1Char('\n'))) + 1;
+    const int room = qMin(lines, text.size() / 20 + 1);
     for (QVector<QString> &column : m_amostra) {
         column.clear();
-        column.reserve(expected);
+        column.reserve(room);
     }
+    LineCursor in(std::move(text));
     in.readLine(); // title
-    Fields fields;
     Interner shared;
+    QStringView values[SampleColumnCount];
     while (!in.atEnd()) {
-        splitFields(in.readLine(), fields);
-        if (fields.isEmpty())
+        FieldCursor fields(in.readLine());
+        int n = 0;
+        while (n < SampleColumnCount && fields.next(&values[n]))
+            ++n;
+        if (n == 0)
             continue;
-        if (fields.first() == QLatin1String("dados"))
+        if (values[0] == QLatin1String("dados"))
             break;
-        if (fields.size() < SampleColumnCount)
+        if (n < SampleColumnCount)
             continue;
         // The time labels are all different; no point in sharing them.
-        m_amostra[0].append(fields[0].toString());
+        m_amostra[0].append(values[0].toString());
         for (int c = 1; c < SampleColumnCount; ++c)
-            m_amostra[c].append(shared.get(fields[c]));
+            m_amostra[c].append(shared.get(values[c]));
     }
-    for (QVector<QString> &column : m_amostra)
-        column.squeeze();
+    // Give back a reservation the file did not fill (lines that were not
+    // samples); a close fit is kept rather than copied again.
+    if (m_amostra[0].size() < room / 2) {
+        for (QVector<QString> &column : m_amostra)
+            column.squeeze();
+    }
     return true;
 }
 
@@ -459,12 +592,19 @@ bool Medicao::readConfig(const QString &path)
     QString text;
     if (openText(path, &text) != Open::Ok)
         return false;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (parts.size() < ConfigLineCount)
+    // The first 28 non-empty lines; the rest of the file is not looked at.
+    QString lines[ConfigLineCount];
+    int found = 0;
+    LineCursor in(std::move(text));
+    while (found < ConfigLineCount && !in.atEnd()) {
+        const QStringView line = in.readLine();
+        if (!line.isEmpty())
+            lines[found++] = line.toString();
+    }
+    if (found < ConfigLineCount)
         return false;
     for (int i = 0; i < ConfigLineCount; ++i)
-        m_config[i] = parts.at(i).toString();
+        m_config[i] = lines[i];
     return true;
 }
 
@@ -477,13 +617,14 @@ bool Medicao::saveConfig(const QString &path)
     }
     const QByteArray bytes = TextFile::encode(text);
 
-    // The local copy first, created if missing; the instrument's file is then
-    // replaced by a complete copy renamed over it, never deleted beforehand.
+    // The instrument's file first, replaced by a complete copy renamed over
+    // it (never deleted beforehand). The local copy records what the
+    // instrument holds, so it follows only a write that succeeded.
+    if (path.isEmpty() || !TextFile::writeBytes(path, bytes))
+        return false;
     const QString local = LocalPaths::localConfigFile();
     QDir().mkpath(QFileInfo(local).absolutePath());
     if (!TextFile::writeBytes(local, bytes))
-        return false;
-    if (path.isEmpty())
-        return false;
-    return TextFile::writeBytes(path, bytes);
+        qWarning().noquote() << "cannot write the local copy of the configuration:" << local;
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +21,32 @@ QString decode(const QByteArray &bytes);
 // Characters outside the code page become '?'.
 QByteArray encode(const QString &text);
 
-// Reads and decodes the whole file; CR LF becomes LF. A missing or unreadable
-// file gives an empty string and *ok = false.
+// Files of the instrument are small (a 10 000-sample measurement is about
+// 0.55 MB); anything larger than this is refused as unreadable rather than
+// read, so that a hostile or broken file cannot take the memory of the
+// machine. Benchmarks raise it; 0 restores the default of 64 MiB.
+qint64 maxFileSize();
+void setMaxFileSize(qint64 bytes);
+
+// Why a file could not be read.
+enum class ReadStatus {
+    Ok,
+    Missing,      // nothing at the path (or a path that cannot name a file)
+    NotAFile,     // a folder, device, socket or pipe
+    TooLarge,     // more than maxFileSize() bytes
+    Unreadable,   // exists but cannot be opened or read
+};
+
+// Reads and decodes a regular file of at most maxFileSize() bytes, line ends
+// as they are. On failure *text is left empty and *error (when given) says
+// why in the system's words.
+ReadStatus readDecoded(const QString &path, QString *text, QString *error = nullptr);
+
+// CR LF becomes LF, in place and in linear time; a CR elsewhere stays.
+void toLf(QString &text);
+
+// Reads and decodes the whole file; CR LF becomes LF. A missing, unreadable or
+// too large file gives an empty string and *ok = false.
 QString read(const QString &path, bool *ok = nullptr);
 
 // Splits decoded text into lines the way a line-by-line reader sees them:
@@ -44,5 +70,11 @@ bool writeLines(const QString &path, const QStringList &lines);
 
 // Atomic replacement of path by exactly these bytes (no conversion).
 bool writeBytes(const QString &path, const QByteArray &bytes);
+
+// Files that belong together (a measurement's three files): each is written
+// completely to a temporary file first, and only when all of them are on the
+// disk do they replace their targets. A failure leaves none of them, old
+// files as they were. Texts are converted as write() converts them.
+bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts);
 
 } // namespace TextFile

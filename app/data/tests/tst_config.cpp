@@ -43,7 +43,7 @@ private slots:
     void saveCreatesMissingLocalCopy();
     void saveCreatesMissingInstrumentFile();
     void failedLocalWriteLeavesInstrumentFile();
-    void failedReplacementKeepsInstrumentFile();
+    void failedInstrumentWriteLeavesBothFiles();
 
 private:
     QString instrumentFile() const { return m_dir->filePath(QStringLiteral("NVX2200/config_nvx2200.cfg")); }
@@ -220,17 +220,19 @@ void TestConfig::failedLocalWriteLeavesInstrumentFile()
 #endif
 }
 
-void TestConfig::failedReplacementKeepsInstrumentFile()
+void TestConfig::failedInstrumentWriteLeavesBothFiles()
 {
     // A name so long that no temporary file can be made beside it: the
-    // instrument's file can be neither written nor replaced.
+    // instrument's file can be neither written nor replaced. The local copy
+    // says what the instrument holds, so it must not change either.
     const QString longName = m_dir->filePath(QStringLiteral("NVX2200/") + QString(250, QLatin1Char('c')));
     const QByteArray old = crlfFile(kFixture);
     QVERIFY(writeBytes(longName, old));
+    QVERIFY(writeBytes(LocalPaths::localConfigFile(), old));
     Medicao m;
     QVERIFY(!m.saveConfig(longName));
     QCOMPARE(readBytes(longName), old);
-    QCOMPARE(readBytes(LocalPaths::localConfigFile()), crlfFile(kDefaults));
+    QCOMPARE(readBytes(LocalPaths::localConfigFile()), old);
 }
 
 QTEST_APPLESS_MAIN(TestConfig)

@@ -109,8 +109,8 @@ void TestHeader::read_data()
     const QByteArray lf = readBytes(fixturePath("header-lf-observations.head"));
     QTest::newRow("lf: name") << lf << "nome_da_medicao" << "Caldeiraria turno A";
     QTest::newRow("lf: any order") << lf << "duracao_medicao" << "07:45:00";
-    QTest::newRow("lf: observations over lines, key sequence removed")
-        << lf << "observacoes" << QString::fromUtf8("Ruído de martelete\nPausa para almoço às 12h");
+    QTest::newRow("lf: observations over lines keep every word")
+        << lf << "observacoes" << QString::fromUtf8("Ruído de observacoes;martelete\nPausa para almoço às 12h");
 
     const QByteArray cp = readBytes(fixturePath("header-cp1252.head"));
     QTest::newRow("1252: name") << cp << "nome_da_medicao" << QString::fromUtf8("Medição 7");
@@ -119,6 +119,11 @@ void TestHeader::read_data()
     QTest::newRow("1252: euro") << cp << "observacoes" << QString::fromUtf8("Custo € 1.200");
 
     QTest::newRow("observacoes; as last line, nothing after") << QByteArray("setor;a;\r\nobservacoes;") << "observacoes" << "";
+    QTest::newRow("observation naming its own key") << QByteArray("observacoes;Sem observacoes;\r\n") << "observacoes"
+                                                    << "Sem observacoes";
+    QTest::newRow("no closing separator: nothing dropped") << QByteArray("observacoes;abc") << "observacoes" << "abc";
+    QTest::newRow("key without separator, then blank lines")
+        << QByteArray("inirariirariwindr;\nobservacoes\n\n") << "observacoes" << "";
     QTest::newRow("observations run to the end of the file")
         << QByteArray("observacoes;a;\r\nsetor;late;\r\n") << "observacoes" << "a;\nsetor;late";
     QTest::newRow("entries after observations are not read")
@@ -290,6 +295,8 @@ void TestHeader::observationsStableOverSaves_data()
     QTest::newRow("as the viewer wraps it") << "linha 1\nlinha 2\n " << "linha 1\nlinha 2\n ";
     QTest::newRow("trailing line breaks are the format's") << "fim\n\n" << "fim";
     QTest::newRow("ends with separator") << "a;b;" << "a;b;";
+    QTest::newRow("names its own key") << "Sem observacoes" << "Sem observacoes";
+    QTest::newRow("key and separator inside") << "ver observacoes;anexo\nobservacoes;" << "ver observacoes;anexo\nobservacoes;";
     QTest::newRow("accents") << QString::fromUtf8("Ruído contínuo — ação") << QString::fromUtf8("Ruído contínuo — ação");
 }
 
