@@ -1,11 +1,13 @@
 // dump, config and fixture: the measurement files as JSON, and the generator.
 #include "commands.h"
+#include "inputfile.h"
 #include "json.h"
 
 #include "fixtures.h"
 #include "medicao.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -17,20 +19,6 @@ int usage(const QString &command, const QString &message)
     return ExitUsage;
 }
 
-bool checkReadable(const QString &command, const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        printError(command, QStringLiteral("missing file: %1").arg(path));
-        return false;
-    }
-    if (!info.isFile() || !info.isReadable()) {
-        printError(command, QStringLiteral("cannot read: %1").arg(path));
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int runDump(const QStringList &args)
@@ -38,23 +26,28 @@ int runDump(const QStringList &args)
     const QString cmd = QStringLiteral("dump");
     if (args.size() != 1)
         return usage(cmd, QStringLiteral("expects one BASEPATH"));
-    QString base = args.first();
+    // The extensions are cut from the name's own bytes, which need not be
+    // valid in the locale's encoding.
+    QByteArray nativeBase = nativeArgument(args.first());
     for (const char *ext : {".head", ".dat", ".hist"}) {
-        if (base.endsWith(QLatin1String(ext))) {
-            base.chop(int(qstrlen(ext)));
+        if (nativeBase.endsWith(ext)) {
+            nativeBase.chop(int(qstrlen(ext)));
             break;
         }
     }
-    const QString head = base + QLatin1String(".head");
-    const QString dat = base + QLatin1String(".dat");
-    const QString hist = base + QLatin1String(".hist");
-    for (const QString &path : {head, dat, hist}) {
-        if (!checkReadable(cmd, path))
+    const QString base = QFile::decodeName(nativeBase);
+    const InputFile head(nativeBase + ".head");
+    const InputFile dat(nativeBase + ".dat");
+    const InputFile hist(nativeBase + ".hist");
+    for (const InputFile *file : {&head, &dat, &hist}) {
+        if (!file->ok()) {
+            printError(cmd, file->error());
             return ExitInput;
+        }
     }
 
     Medicao record;
-    if (!record.readHeader(head) || !record.readSamples(dat) || !record.readResults(hist)) {
+    if (!record.readHeader(head.path()) || !record.readSamples(dat.path()) || !record.readResults(hist.path())) {
         printError(cmd, QStringLiteral("cannot read the files of %1").arg(base));
         return ExitInput;
     }
@@ -92,10 +85,13 @@ int runConfig(const QStringList &args)
     if (args.size() != 1)
         return usage(cmd, QStringLiteral("expects one FILE"));
     const QString path = args.first();
-    if (!checkReadable(cmd, path))
+    const InputFile file(nativeArgument(path));
+    if (!file.ok()) {
+        printError(cmd, file.error());
         return ExitInput;
+    }
     Medicao record;
-    if (!record.readConfig(path)) {
+    if (!record.readConfig(file.path())) {
         printError(cmd, QStringLiteral("not a configuration file (fewer than 28 non-empty lines): %1")
                             .arg(path));
         return ExitInput;

@@ -1,6 +1,7 @@
 // dosedesk-cli: the command-line companion of dosedesk. It uses the same
 // measurement-data library as the application and needs no display.
 #include "commands.h"
+#include "inputfile.h"
 
 #include <QCoreApplication>
 
@@ -48,8 +49,8 @@ void printUsage(FILE *to)
         const QByteArray head = QByteArray("  ") + c.name + ' ' + c.synopsis;
         text += head.leftJustified(26) + ' ' + c.summary + '\n';
     }
-    text += "\nExit codes: 0 success, 1 usage error, 2 input file missing or unreadable,\n"
-            "3 output could not be written.\n";
+    text += "\nExit codes: 0 success, 1 usage error, 2 input file missing, unreadable,\n"
+            "not a regular file or too large, 3 output could not be written.\n";
     fputs(text.constData(), to);
 }
 
@@ -85,6 +86,7 @@ void printOut(const QByteArray &bytes)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    setNativeArguments(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
 
