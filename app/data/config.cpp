@@ -200,7 +200,15 @@ void Config::on_pushButton_Salvar_clicked()
     QMessageBox *box = BusyBox::show(QMessageBox::Information, tr("Configurar Instrumento"),
                                      tr("Salvando as configurações no Instrumento ..."));
     takeControls();
-    record->saveConfig(path);
+    if (!record->saveConfig(path)) {
+        // The instrument keeps its old configuration; the dialog stays open
+        // with the user's choices, to try again once the drive is writable.
+        box->setIcon(QMessageBox::Warning);
+        BusyBox::finish(box, tr("Não foi possível gravar a configuração no instrumento.\n"
+                                "Verifique se ele está conectado e não está protegido contra gravação."),
+                        false);
+        return;
+    }
     BusyBox::finish(box, tr("Configuração Finalizada !"), true);
     close();
 }

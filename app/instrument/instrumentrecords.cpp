@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 
 bool allDownloaded = false;
@@ -57,43 +58,96 @@ QList<Row> rows(const QString &instrumentDir, const QStringList &syncedHeaderPat
     return out;
 }
 
-QStringList downloadAllMissing(const QString &instrumentDir, const QString &archiveDir,
-                               const QString &company, const QString &technician, Medicao *record)
+namespace {
+
+bool isHeaderName(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1String(".head"));
+}
+
+// The measurement files of the instrument folder (default order), by base.
+QMap<QString, QStringList> filesByBase(const QString &instrumentDir)
 {
     QDir instrument(instrumentDir);
     instrument.setNameFilters(MeasurementFiles::nameFilters());
     instrument.setFilter(QDir::Files);
-    const QStringList names = syncLists(instrumentDir, archiveDir).instrumentMeasurementNames;
-    const QStringList files = instrument.entryList();
-    QStringList copied;
-    for (const QString &f : files) {
-        const QString base = MeasurementFiles::baseName(f);
-        for (const QString &n : names) {
-            if (n != base)
-                continue;
-            if (!QFile::exists(archiveDir + f)) {
-                if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f)) {
-                    copied << f;
-                    if (MeasurementFiles::secondPart(f) == QLatin1String("head"))
-                        record->rewriteEvaluator(archiveDir + f, company, technician);
-                }
-            }
-            instrument.refresh();
-        }
-    }
-    return copied;
+    QMap<QString, QStringList> out;
+    for (const QString &f : instrument.entryList())
+        out[MeasurementFiles::baseName(f)] << f;
+    return out;
 }
 
-void downloadOne(const QString &instrumentDir, const QString &archiveDir, const QString &baseName,
+bool inArchive(const QString &instrumentDir, const QString &archiveDir, const QStringList &files)
+{
+    for (const QString &f : files) {
+        const QFileInfo archived(archiveDir + f);
+        if (!archived.isFile())
+            return false;
+        if (!isHeaderName(f) && archived.size() != QFileInfo(instrumentDir + f).size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isInArchive(const QString &instrumentDir, const QString &archiveDir, const QString &baseName)
+{
+    return inArchive(instrumentDir, archiveDir, filesByBase(instrumentDir).value(baseName));
+}
+
+DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &archiveDir,
+                                  const QString &company, const QString &technician, Medicao *record)
+{
+    const QStringList names = syncLists(instrumentDir, archiveDir).instrumentMeasurementNames;
+    const QSet<QString> measurements(names.cbegin(), names.cend());
+    const QMap<QString, QStringList> byBase = filesByBase(instrumentDir);
+    DownloadResult result;
+    for (auto it = byBase.cbegin(); it != byBase.cend(); ++it) {
+        if (!measurements.contains(it.key()))
+            continue;  // no header on the instrument: not a measurement
+        bool dataComplete = true;
+        for (const QString &f : it.value()) {
+            if (isHeaderName(f) || QFile::exists(archiveDir + f))
+                continue;
+            if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f))
+                result.copied << f;
+            else
+                dataComplete = false;
+        }
+        for (const QString &f : it.value()) {
+            if (!isHeaderName(f) || !dataComplete || QFile::exists(archiveDir + f))
+                continue;
+            if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f)) {
+                result.copied << f;
+                if (MeasurementFiles::secondPart(f) == QLatin1String("head"))
+                    record->rewriteEvaluator(archiveDir + f, company, technician);
+            }
+        }
+        if (!inArchive(instrumentDir, archiveDir, it.value()))
+            ++result.notDownloaded;
+    }
+    return result;
+}
+
+bool downloadOne(const QString &instrumentDir, const QString &archiveDir, const QString &baseName,
                  const QString &company, const QString &technician, Medicao *record)
 {
-    for (const char *ext : {".head", ".dat", ".hist"}) {
+    bool dataComplete = true;
+    for (const char *ext : {".dat", ".hist"}) {
         const QString name = baseName + QLatin1String(ext);
-        if (MeasurementFiles::copyWithoutReplacing(instrumentDir + name, archiveDir + name)
-            && qstrcmp(ext, ".hist") == 0)
-            qDebug().noquote() << "foi o " + name;
+        if (MeasurementFiles::copyWithoutReplacing(instrumentDir + name, archiveDir + name)) {
+            if (qstrcmp(ext, ".hist") == 0)
+                qDebug().noquote() << "foi o " + name;
+        } else if (QFile::exists(instrumentDir + name) && !QFile::exists(archiveDir + name)) {
+            dataComplete = false;
+        }
     }
-    record->rewriteEvaluator(archiveDir + baseName + QStringLiteral(".head"), company, technician);
+    const QString head = baseName + QStringLiteral(".head");
+    if (dataComplete)
+        MeasurementFiles::copyWithoutReplacing(instrumentDir + head, archiveDir + head);
+    record->rewriteEvaluator(archiveDir + head, company, technician);
+    return dataComplete && QFile::exists(archiveDir + head);
 }
 
 } // namespace InstrumentRecords

@@ -3,6 +3,8 @@
 
 #include "evaluatorprofile.h"
 
+#include <QMessageBox>
+
 Perfil::Perfil(QWidget *parent, const QString &profileFilePath)
     : QDialog(parent)
     , ui(new Ui::Perfil)
@@ -32,7 +34,12 @@ Perfil::~Perfil()
 
 void Perfil::on_pushButton_Salvar_clicked()
 {
-    EvaluatorProfile::save(path, ui->lineEdit_EmpAvaliadora->text(), ui->lineEdit_RealizadoPor->text(),
-                           ui->lineEdit_RealizadoPor_2->text());
+    // A profile that was not saved must not look saved: the dialog stays
+    // open with what was typed, to try again or cancel.
+    if (!EvaluatorProfile::save(path, ui->lineEdit_EmpAvaliadora->text(), ui->lineEdit_RealizadoPor->text(),
+                                ui->lineEdit_RealizadoPor_2->text())) {
+        QMessageBox::warning(this, windowTitle(), tr("Não foi possível salvar o perfil."), QMessageBox::Ok);
+        return;
+    }
     close();
 }

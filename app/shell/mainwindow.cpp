@@ -210,10 +210,12 @@ void MainWindow::refreshInstrumentTable()
     tableStale = false;
 }
 
-void MainWindow::downloadAllMissingFiles()
+int MainWindow::downloadAllMissingFiles()
 {
     updateSyncLists();
-    InstrumentRecords::downloadAllMissing(instrumentDir, archiveDir, evaluatorCompany(), evaluatorTechnician(), record());
+    return InstrumentRecords::downloadAllMissing(instrumentDir, archiveDir, evaluatorCompany(), evaluatorTechnician(),
+                                                 record())
+        .notDownloaded;
 }
 
 void MainWindow::on_pushButton_BaixarTudo_clicked()
@@ -225,10 +227,18 @@ void MainWindow::on_pushButton_BaixarTudo_clicked()
         QMessageBox *box = BusyBox::show(QMessageBox::Information, tr("Baixar todos os dados"), tr("Baixando dados do instrumento..."));
         ui->statusBar->showMessage(tr("Baixando dados do instrumento..."));
         refreshInstrumentTable();
-        downloadAllMissingFiles();
-        allDownloaded = true;
-        BusyBox::finish(box, tr("Download Concluído!!"), true);
-        ui->statusBar->showMessage(tr("Dados do instrumento foram baixados no computador !!"), resultMessageMs);
+        const int notDownloaded = downloadAllMissingFiles();
+        // Only a complete archive lets "Deletar Tudo" ask its milder question.
+        allDownloaded = notDownloaded == 0;
+        if (allDownloaded) {
+            BusyBox::finish(box, tr("Download Concluído!!"), true);
+            ui->statusBar->showMessage(tr("Dados do instrumento foram baixados no computador !!"), resultMessageMs);
+        } else {
+            const QString text = tr("Download incompleto!\nMedições que não puderam ser baixadas: %1").arg(notDownloaded);
+            box->setIcon(QMessageBox::Warning);
+            BusyBox::finish(box, text, false);
+            ui->statusBar->showMessage(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), resultMessageMs);
+        }
     }
     refreshInstrumentTable();
 }
@@ -399,12 +409,17 @@ void MainWindow::on_actionMudar_Idioma_triggered()
         catalog = Language::englishCatalog();
     else
         catalog = Language::portugueseCatalog();
+    // The restarted instance takes its language from lingua.lg: without it
+    // stored, changing and restarting would only seem to work.
+    if (!Language::store(catalog)) {
+        QMessageBox::warning(nullptr, tr("Mudar Idioma"), Language::storeFailedText(), QMessageBox::Ok);
+        return;
+    }
     languageTranslator.load(catalog);
 
     QCoreApplication::removeTranslator(&languageTranslator);
     QCoreApplication::installTranslator(&languageTranslator);
     ui->retranslateUi(this);
-    Language::store(catalog);
     refreshInstrumentTable();
 
     ProcessRunner::current().quitAndRestart(QCoreApplication::arguments().value(0), Startup::restartArguments());

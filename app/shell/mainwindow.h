@@ -29,7 +29,9 @@ public:
     bool checkInstrumentConnection();
     void refreshInstrumentTable();
     void updateSyncLists();
-    void downloadAllMissingFiles();
+    // Returns how many of the instrument's measurements are not all in the
+    // archive afterwards.
+    int downloadAllMissingFiles();
     void showInstrumentId();
     void loadProfiles();
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTranslator>
 
@@ -106,15 +107,21 @@ void chooseLanguage(QTranslator &translator)
         bool ok = false;
         const QString choice = QInputDialog::getItem(nullptr, QObject::tr("Selecione o Idioma"), QObject::tr("Idioma:"),
                                                      choices, 0, false, &ok);
+        bool stored = true;
         if (ok) {
             const QString catalog = Language::catalogForFirstRunChoice(choice);
             translator.load(catalog);
-            Language::store(catalog);
+            stored = Language::store(catalog);
         }
-    } else {
-        // A failed load leaves the source texts; it is not reported.
-        translator.load(Language::storedCatalog());
+        QCoreApplication::installTranslator(&translator);
+        // This run keeps the chosen language; the user learns why the next
+        // one asks again.
+        if (!stored)
+            QMessageBox::warning(nullptr, QObject::tr("Selecione o Idioma"), Language::storeFailedText(), QMessageBox::Ok);
+        return;
     }
+    // A failed load leaves the source texts; it is not reported.
+    translator.load(Language::storedCatalog());
     QCoreApplication::installTranslator(&translator);
 }
 

@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "config.h"
 #include "dialogdriver.h"
+#include "filesizelimit.h"
 #include "instrumentscan.h"
 #include "mainwindow.h"
 #include "testenv.h"
@@ -56,6 +57,7 @@ private slots:
     void saveWritesTheNextMeasurement();
     void uncheckedGroupsSaveNone();
     void emptyComboKeepsTheStoredValue();
+    void failedSaveIsShownAndKeepsTheDialog();
     void configureActionOpensOneDialogEach();
 
 private:
@@ -262,6 +264,44 @@ void ConfigDialogTest::emptyComboKeepsTheStoredValue()
     QCOMPARE(saved[9], QByteArray("8\r"));
     Config again(nullptr, instrumentFile());
     QCOMPARE(w<QComboBox>(again, "comboBox_Nivel_Criterio")->currentText(), QString("90"));  // the file still reads
+}
+
+void ConfigDialogTest::failedSaveIsShownAndKeepsTheDialog()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray old = configFile({{3, "4"}});
+    writeFile(instrumentFile(), old);
+    writeFile(localCopy(), "old local copy\r\n");
+    Config d(nullptr, instrumentFile());
+    d.show();
+    w<QComboBox>(d, "comboBox_Taxa_Troca")->setCurrentIndex(0);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    {
+        FileSizeLimit disk(16);  // a full disk, or a write-protected drive
+        QVERIFY(disk.active());
+        w<QPushButton>(d, "pushButton_Salvar")->click();
+    }
+    QPointer<QMessageBox> box;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(top); b && !before.contains(top))
+            box = b;
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QString("Configurar Instrumento"));
+    QCOMPARE(box->text(), QString::fromUtf8("Não foi possível gravar a configuração no instrumento.\n"
+                                            "Verifique se ele está conectado e não está protegido contra gravação."));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    // Neither file changed, and the user's choices are still there.
+    QCOMPARE(readFile(instrumentFile()), old);
+    QCOMPARE(readFile(localCopy()), QByteArray("old local copy\r\n"));
+    QVERIFY(d.isVisible());
+    QCOMPARE(w<QComboBox>(d, "comboBox_Taxa_Troca")->currentText(), QString("3 dB"));
+    // The failure stays until the user has read it.
+    QTest::qWait(1800);
+    QVERIFY(box && box->isVisible());
+    box->button(QMessageBox::Ok)->click();
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
 }
 
 void ConfigDialogTest::configureActionOpensOneDialogEach()

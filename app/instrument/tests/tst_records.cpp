@@ -1,4 +1,5 @@
 #include "dialogdriver.h"
+#include "filesizelimit.h"
 #include "instrumentrecords.h"
 #include "instrumentscan.h"
 #include "mainwindow.h"
@@ -61,6 +62,7 @@ private slots:
     void singleDownloadWhenUnplugged();
     void downloadAllCopiesWhatIsMissing();
     void downloadAllWithEmptyInstrument();
+    void failedCopiesLeaveRowsToDownload();
 
 private:
     QString inst(const QString &name) const { return drive + "/NVX2200/" + name; }
@@ -323,6 +325,59 @@ void RecordsTest::downloadAllWithEmptyInstrument()
     window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
     QVERIFY(driver->fired());
     QCOMPARE(text, QString::fromUtf8("Instrumento desconectado.\nNão foi possível baixar dados"));
+}
+
+void RecordsTest::failedCopiesLeaveRowsToDownload()
+{
+#ifdef Q_OS_UNIX
+    writeFile(inst("M001.head"), header("M001"));
+    writeFile(inst("M001.dat"), QByteArray(8192, 's'));  // no room for it below
+    writeFile(inst("M001.hist"), "h1");
+    writeFile(inst("M002.head"), header("M002"));
+    writeFile(inst("M002.dat"), "d2");
+    writeFile(inst("M003.head"), header("M003"));
+    writeFile(inst("M003.dat"), "d3");
+    writeFile(archive("M003.head"), header("M003"));
+    writeFile(archive("M003.dat"), "an older copy of another size");  // never replaced
+    QVERIFY(window->checkInstrumentConnection());
+    // Boxes of earlier tests may not have clicked themselves away yet.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    QPointer<QMessageBox> busy;
+    {
+        FileSizeLimit disk(4096);
+        QVERIFY(disk.active());
+        window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(w); b && !before.contains(w) && b->windowTitle() == "Baixar todos os dados")
+            busy = b;
+    QVERIFY(busy);
+    QCOMPARE(busy->text(), QString::fromUtf8("Download incompleto!\nMedições que não puderam ser baixadas: 2"));
+    QVERIFY(!allDownloaded);  // so "Deletar Tudo" asks its cautious question
+    // M001's header waits for its samples: the row can be downloaded again.
+    QVERIFY(!QFile::exists(archive("M001.head")));
+    QCOMPARE(readFile(archive("M001.hist")), QByteArray("h1"));
+    QCOMPARE(column(0), (QStringList{"M003", "M002", "M001"}));
+    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado", "------------"}));
+    // The box waits for the user.
+    QTest::qWait(1800);
+    QVERIFY(busy && busy->isVisible());
+    busy->button(QMessageBox::Ok)->click();
+
+    // A single download that fails says nothing and leaves the row as it was...
+    {
+        FileSizeLimit disk(4096);
+        QVERIFY(clickStatus(2, QString::fromUtf8("Sim")));
+    }
+    QVERIFY(!QFile::exists(archive("M001.head")));
+    QCOMPARE(column(4).last(), QString("------------"));
+    // ...and with room it completes.
+    QVERIFY(clickStatus(2, QString::fromUtf8("Sim")));
+    QCOMPARE(readFile(archive("M001.dat")).size(), 8192);
+    QCOMPARE(column(4).last(), QString("Sincronizado"));
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
 }
 
 QTEST_MAIN(RecordsTest)
