@@ -1,6 +1,6 @@
-#include "inputfile.h"
+#include "cli/inputfile.h"
 
-#include "textfile.h"
+#include "data/textfile.h"
 
 #include <QFile>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "fixtures.h"
+#include "data/fixtures.h"
 
-#include "medicao.h"
-#include "textfile.h"
+#include "data/medicao.h"
+#include "data/textfile.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,7 +1,8 @@
-#include "medicao.h"
+#include "data/medicao.h"
 
-#include "localpaths.h"
-#include "textfile.h"
+#include "data/measurementheader.h"
+#include "data/textfile.h"
+#include "platform/localpaths.h"
 
 #include <QDebug>
 #include <QDir>
@@ -15,101 +16,6 @@
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
-
-// The fields of a line, one at a time: split at ';' with empty fields
-// dropped, as every reader of these files does (a trailing ';' adds nothing
-// and an empty field shifts the rest left). Nothing is kept per field, so a
-// line of millions of fields costs no more than the ones a reader takes.
-class FieldCursor
-{
-public:
-    explicit FieldCursor(QStringView line) : m_line(line) {}
-
-    bool next(QStringView *field)
-    {
-        const QChar *d = m_line.data();
-        const int n = int(m_line.size());
-        while (m_pos < n) {
-            int end = m_pos;
-            while (end < n && d[end] != QLatin1Char(';'))
-                ++end;
-            const int start = m_pos;
-            m_pos = end + 1;
-            if (end > start) {
-                *field = m_line.mid(start, end - start);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The last field still to come, or an empty view.
-    QStringView last()
-    {
-        QStringView field, found;
-        while (next(&field))
-            found = field;
-        return found;
-    }
-
-private:
-    QStringView m_line;
-    int m_pos = 0;
-};
-
-// Walks decoded file content line by line. A line ends at LF; a CR right
-// before it is not part of the line (files come with CR LF or LF).
-class LineCursor
-{
-public:
-    explicit LineCursor(QString text) : m_text(std::move(text)) {}
-
-    bool atEnd() const { return m_pos >= m_text.size(); }
-
-    // The view stays valid while the cursor lives.
-    QStringView readLine()
-    {
-        const int n = m_text.size();
-        if (m_pos >= n)
-            return QStringView();
-        int end = m_text.indexOf(QLatin1Char('\n'), m_pos);
-        const int next = end < 0 ? n : end + 1;
-        if (end < 0)
-            end = n;
-        int len = end - m_pos;
-        if (len > 0 && m_text.at(end - 1) == QLatin1Char('\r'))
-            --len;
-        const QStringView line = QStringView(m_text).mid(m_pos, len);
-        m_pos = next;
-        return line;
-    }
-
-    // The text from `from` (a position inside the last line read) to the end,
-    // with CR LF as LF; the cursor is then empty. Made in place, without a
-    // second copy of the file.
-    QString takeFrom(QStringView from)
-    {
-        const int start = int(from.data() - m_text.constData());
-        QString rest = std::move(m_text);
-        m_text = QString();
-        m_pos = 0;
-        // One pass moves the text to the front and drops each CR before LF.
-        QChar *d = rest.data();
-        const int n = rest.size();
-        int w = 0;
-        for (int r = start; r < n; ++r) {
-            if (d[r] == QLatin1Char('\r') && r + 1 < n && d[r + 1] == QLatin1Char('\n'))
-                continue;
-            d[w++] = d[r];
-        }
-        rest.truncate(w);
-        return rest;
-    }
-
-private:
-    QString m_text;
-    int m_pos = 0;
-};
 
 // Sample and result values repeat a great deal (levels are whole tenths of a
 // decibel, the pause column holds two marks), so within one read equal texts
@@ -196,7 +102,7 @@ class FrontBlocks
 {
 public:
     // Up to `most` further fields of the line form one block.
-    int add(FieldCursor &fields, int most, Interner &shared)
+    int add(TextFile::FieldReader &fields, int most, Interner &shared)
     {
         int n = 0;
         QStringView field;
@@ -230,14 +136,6 @@ private:
     QVector<QString> m_values;
     QVector<int> m_sizes;
 };
-
-void chopLineBreaks(QString &text)
-{
-    int n = text.size();
-    while (n > 0 && text.at(n - 1) == QLatin1Char('\n'))
-        --n;
-    text.truncate(n);
-}
 
 int indexOf(const QStringList &keys, QStringView key)
 {
@@ -362,59 +260,19 @@ QStringList Medicao::configLines() const
 
 void Medicao::clearHeader()
 {
-    for (QString &value : m_header)
-        value = kBlank;
-    m_header[H_jornada_de_trabalho] = QStringLiteral(" : ");
+    const MeasurementHeader cleared;
+    for (int i = 0; i < HeaderFieldCount; ++i)
+        m_header[i] = cleared.value(HeaderField(i));
 }
 
 bool Medicao::readHeader(const QString &path)
 {
-    QString text;
-    const Open opened = openText(path, &text);
-    if (opened == Open::Missing)
+    const MeasurementHeader header = MeasurementHeader::read(path);
+    if (header.status() == MeasurementHeader::Status::Missing)
         return false;
-    clearHeader();
-    if (opened == Open::Failed)
-        return false;
-
-    const QStringList &keys = headerKeys();
-    LineCursor in(std::move(text));
-    while (!in.atEnd()) {
-        const QStringView line = in.readLine();
-        FieldCursor fields(line);
-        QStringView key;
-        if (!fields.next(&key))
-            continue;
-        const int index = indexOf(keys, key);
-        if (index < 0)
-            continue;
-
-        if (index == H_observacoes) {
-            // The value runs from the key's ';' to the ';' that closes the
-            // entry at the end of the file, over as many lines as it has.
-            int start = int(key.data() - line.data() + key.size());
-            if (start < line.size() && line.at(start) == QLatin1Char(';'))
-                ++start;
-            QString obs = in.takeFrom(line.mid(start));
-            chopLineBreaks(obs);
-            if (obs.endsWith(QLatin1Char(';')))
-                obs.chop(1);
-            // Line breaks before the closing ';' belong to the format, not to
-            // the text: saving and reading again keeps the text as it was.
-            chopLineBreaks(obs);
-            m_header[H_observacoes] = obs;
-            break;
-        }
-        // The value is the last field; a key without one gives itself.
-        QStringView value = fields.last();
-        if (value.isNull())
-            value = key;
-        if (index == H_nome_da_medicao && value == QLatin1String("nome_da_medicao"))
-            m_header[index] = QStringLiteral("NVX_2200_SW");
-        else
-            m_header[index] = value.toString();
-    }
-    return true;
+    for (int i = 0; i < HeaderFieldCount; ++i)
+        m_header[i] = header.value(HeaderField(i));
+    return header.status() == MeasurementHeader::Status::Read;
 }
 
 QString Medicao::headerText(const QString &empresaAvaliadora,
@@ -480,7 +338,7 @@ bool Medicao::readResults(const QString &path)
     clearResults();
 
     const QStringList &keys = profileResultKeys();
-    LineCursor in(std::move(text));
+    TextFile::LineReader in(std::move(text));
     in.readLine(); // title
     Interner shared;
     FrontBlocks perfil[ProfileResultCount];
@@ -488,12 +346,12 @@ bool Medicao::readResults(const QString &path)
     // The number of bands read so far decides whether a ruido record
     // continues on the next line.
     int freqValues = 0;
-    const auto lastOr = [](FieldCursor &fields, QStringView key) {
+    const auto lastOr = [](TextFile::FieldReader &fields, QStringView key) {
         const QStringView last = fields.last();
         return (last.isNull() ? key : last).toString();
     };
     while (!in.atEnd()) {
-        FieldCursor fields(in.readLine());
+        TextFile::FieldReader fields(in.readLine());
         QStringView key;
         if (!fields.next(&key))
             continue;
@@ -521,7 +379,7 @@ bool Medicao::readResults(const QString &path)
             // without a key; it carries bands 9 onwards. After a first line of
             // fewer than 8 levels the rest follows them.
             if (levels.size() != freqValues && !in.atEnd()) {
-                FieldCursor more(in.readLine());
+                TextFile::FieldReader more(in.readLine());
                 const int at = qMin(8, levels.size());
                 QVector<QString> tail = levels.mid(at);
                 levels.resize(at);
@@ -556,12 +414,12 @@ bool Medicao::readSamples(const QString &path)
         column.clear();
         column.reserve(room);
     }
-    LineCursor in(std::move(text));
+    TextFile::LineReader in(std::move(text));
     in.readLine(); // title
     Interner shared;
     QStringView values[SampleColumnCount];
     while (!in.atEnd()) {
-        FieldCursor fields(in.readLine());
+        TextFile::FieldReader fields(in.readLine());
         int n = 0;
         while (n < SampleColumnCount && fields.next(&values[n]))
             ++n;
@@ -595,7 +453,7 @@ bool Medicao::readConfig(const QString &path)
     // The first 28 non-empty lines; the rest of the file is not looked at.
     QString lines[ConfigLineCount];
     int found = 0;
-    LineCursor in(std::move(text));
+    TextFile::LineReader in(std::move(text));
     while (found < ConfigLineCount && !in.atEnd()) {
         const QStringView line = in.readLine();
         if (!line.isEmpty())

@@ -1,4 +1,4 @@
-#include "textfile.h"
+#include "data/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -171,22 +171,74 @@ QString read(const QString &path, bool *ok)
     return text;
 }
 
+QStringView LineReader::readLine()
+{
+    const int n = m_text.size();
+    if (m_pos >= n)
+        return QStringView();
+    int end = m_text.indexOf(QLatin1Char('\n'), m_pos);
+    const int next = end < 0 ? n : end + 1;
+    if (end < 0)
+        end = n;
+    int len = end - m_pos;
+    if (len > 0 && m_text.at(end - 1) == QLatin1Char('\r'))
+        --len;
+    const QStringView line = QStringView(m_text).mid(m_pos, len);
+    m_pos = next;
+    return line;
+}
+
+QString LineReader::takeFrom(QStringView from)
+{
+    const int start = int(from.data() - m_text.constData());
+    QString rest = std::move(m_text);
+    m_text = QString();
+    m_pos = 0;
+    // One pass moves the text to the front and drops each CR before LF.
+    QChar *d = rest.data();
+    const int n = rest.size();
+    int w = 0;
+    for (int r = start; r < n; ++r) {
+        if (d[r] == QLatin1Char('\r') && r + 1 < n && d[r + 1] == QLatin1Char('\n'))
+            continue;
+        d[w++] = d[r];
+    }
+    rest.truncate(w);
+    return rest;
+}
+
+bool FieldReader::next(QStringView *field)
+{
+    const QChar *d = m_line.data();
+    const int n = int(m_line.size());
+    while (m_pos < n) {
+        int end = m_pos;
+        while (end < n && d[end] != QLatin1Char(';'))
+            ++end;
+        const int start = m_pos;
+        m_pos = end + 1;
+        if (end > start) {
+            *field = m_line.mid(start, end - start);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringView FieldReader::last()
+{
+    QStringView field, found;
+    while (next(&field))
+        found = field;
+    return found;
+}
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
-    int pos = 0;
-    const int n = text.size();
-    while (pos < n) {
-        int end = text.indexOf(QLatin1Char('\n'), pos);
-        const int next = end < 0 ? n : end + 1;
-        if (end < 0)
-            end = n;
-        int len = end - pos;
-        if (len > 0 && text.at(end - 1) == QLatin1Char('\r'))
-            --len;
-        lines.append(text.mid(pos, len));
-        pos = next;
-    }
+    LineReader in(text);
+    while (!in.atEnd())
+        lines.append(in.readLine().toString());
     return lines;
 }
 

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 // The instrument and the Windows installations it came from write 8-bit text
 // in the Windows-1252 code page with CR LF line ends. Linux's locale codec is
@@ -49,9 +50,48 @@ void toLf(QString &text);
 // too large file gives an empty string and *ok = false.
 QString read(const QString &path, bool *ok = nullptr);
 
-// Splits decoded text into lines the way a line-by-line reader sees them:
-// LF ends a line, a CR right before it is dropped, and a final LF does not
-// start another (empty) line. Empty lines in between are kept.
+// Walks decoded text line by line, the way every reader of these files sees
+// it: LF ends a line, a CR right before it is not part of the line, and a
+// final LF does not start another (empty) line. Empty lines in between are
+// kept. The views stay valid while the reader lives.
+class LineReader
+{
+public:
+    explicit LineReader(QString text) : m_text(std::move(text)) {}
+
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    QStringView readLine();
+    // The text from `from` (a position inside the last line read) to the
+    // end, with CR LF as LF; the reader is then empty. Made in place,
+    // without a second copy of the text.
+    QString takeFrom(QStringView from);
+    // What is left, as it is (for counting, not for keeping).
+    QStringView rest() const { return QStringView(m_text).mid(m_pos); }
+
+private:
+    QString m_text;
+    int m_pos = 0;
+};
+
+// The fields of a line, one at a time: split at ';' with empty fields
+// dropped, as every reader of these files does (a trailing ';' adds nothing
+// and an empty field shifts the rest left). Nothing is kept per field, so a
+// line of millions of fields costs no more than the fields a reader takes.
+class FieldReader
+{
+public:
+    explicit FieldReader(QStringView line) : m_line(line) {}
+
+    bool next(QStringView *field);
+    // The last field still to come, or a null view when none is left.
+    QStringView last();
+
+private:
+    QStringView m_line;
+    int m_pos = 0;
+};
+
+// Every line of decoded text, as LineReader sees them.
 QStringList splitLines(const QString &text);
 
 // read() followed by splitLines().

@@ -1,62 +1,15 @@
-#include "instrumentrecords.h"
-#include "measurementfiles.h"
-#include "medicao.h"
+#include "instrument/instrumentrecords.h"
+
+#include "data/medicao.h"
+#include "instrument/measurementfiles.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSet>
-
-bool allDownloaded = false;
 
 namespace InstrumentRecords {
-
-namespace {
-QFileInfoList headerFiles(const QString &dir, QDir::SortFlags sort = QDir::NoSort)
-{
-    return QDir(dir).entryInfoList({QStringLiteral("*.head")}, QDir::Files, sort);
-}
-} // namespace
-
-SyncLists syncLists(const QString &instrumentDir, const QString &archiveDir)
-{
-    const QFileInfoList onInstrument = headerFiles(instrumentDir);
-    // A set, not a pairwise comparison: instruments and archives of a few
-    // thousand measurements are common.
-    const QStringList archived = QDir(archiveDir).entryList({QStringLiteral("*.head")}, QDir::Files);
-    const QSet<QString> inArchive(archived.cbegin(), archived.cend());
-    SyncLists lists;
-    for (const QFileInfo &a : onInstrument)
-        if (inArchive.contains(a.fileName()))
-            lists.syncedHeaderPaths << a.absoluteFilePath();
-    for (const QFileInfo &a : onInstrument)
-        lists.instrumentMeasurementNames << MeasurementFiles::baseName(a.fileName());
-    return lists;
-}
-
-QList<Row> rows(const QString &instrumentDir, const QStringList &syncedHeaderPaths, Medicao *lastRead)
-{
-    QList<Row> out;
-    const QSet<QString> synced(syncedHeaderPaths.cbegin(), syncedHeaderPaths.cend());
-    const QFileInfoList entries = headerFiles(instrumentDir, QDir::Name | QDir::Reversed);
-    for (const QFileInfo &entry : entries) {
-        Medicao record;
-        record.readHeader(entry.absoluteFilePath());
-        Row row;
-        row.fileName = entry.fileName();
-        // Header values are never empty, so the row always has its four cells.
-        row.cells = (record.nome_da_medicao() + ';' + record.data_medicao() + ';' + record.inicio_medicao() + ';'
-                     + record.duracao_medicao() + ';')
-                        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        row.synced = synced.contains(entry.absoluteFilePath());
-        if (lastRead)
-            *lastRead = record;
-        out << row;
-    }
-    return out;
-}
 
 namespace {
 
@@ -89,18 +42,19 @@ bool inArchive(const QString &instrumentDir, const QString &archiveDir, const QS
     return true;
 }
 
-} // namespace
-
-bool isInArchive(const QString &instrumentDir, const QString &archiveDir, const QString &baseName)
+void stamp(const QString &header, const QString &company, const QString &technician)
 {
-    return inArchive(instrumentDir, archiveDir, filesByBase(instrumentDir).value(baseName));
+    Medicao record;
+    record.rewriteEvaluator(header, company, technician);
 }
 
+} // namespace
+
 DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &archiveDir,
-                                  const QString &company, const QString &technician, Medicao *record)
+                                  const QSet<QString> &measurements, const QString &company,
+                                  const QString &technician)
 {
-    const QStringList names = syncLists(instrumentDir, archiveDir).instrumentMeasurementNames;
-    const QSet<QString> measurements(names.cbegin(), names.cend());
+    // One listing of the instrument folder for the whole download.
     const QMap<QString, QStringList> byBase = filesByBase(instrumentDir);
     DownloadResult result;
     for (auto it = byBase.cbegin(); it != byBase.cend(); ++it) {
@@ -121,7 +75,7 @@ DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &a
             if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f)) {
                 result.copied << f;
                 if (MeasurementFiles::secondPart(f) == QLatin1String("head"))
-                    record->rewriteEvaluator(archiveDir + f, company, technician);
+                    stamp(archiveDir + f, company, technician);
             }
         }
         if (!inArchive(instrumentDir, archiveDir, it.value()))
@@ -131,7 +85,7 @@ DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &a
 }
 
 bool downloadOne(const QString &instrumentDir, const QString &archiveDir, const QString &baseName,
-                 const QString &company, const QString &technician, Medicao *record)
+                 const QString &company, const QString &technician)
 {
     bool dataComplete = true;
     for (const char *ext : {".dat", ".hist"}) {
@@ -146,7 +100,7 @@ bool downloadOne(const QString &instrumentDir, const QString &archiveDir, const 
     const QString head = baseName + QStringLiteral(".head");
     if (dataComplete)
         MeasurementFiles::copyWithoutReplacing(instrumentDir + head, archiveDir + head);
-    record->rewriteEvaluator(archiveDir + head, company, technician);
+    stamp(archiveDir + head, company, technician);
     return dataComplete && QFile::exists(archiveDir + head);
 }
 

@@ -1,7 +1,7 @@
-#include "language.h"
-#include "localpaths.h"
+#include "shell/language.h"
+#include "platform/localpaths.h"
 
-#include "textfile.h"
+#include "data/textfile.h"
 
 #include <QFile>
 #include <QObject>

@@ -1,5 +1,5 @@
 // dosedesk-cli run as a user runs it: output, messages and exit codes.
-#include "medicao.h"
+#include "data/medicao.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +111,7 @@ private slots:
     void initTestCase();
     void dumpMatchesFixture();
     void configMatchesFixture();
+    void configSettingsAsTheDialogShowsThem();
     void dumpOfGeneratedMeasurement();
     void errors_data();
     void errors();
@@ -162,6 +163,42 @@ void TestCli::configMatchesFixture()
     QCOMPARE(r.out, readAll(fixture("config-expected.json")));
     // LF line ends give the same fields.
     QCOMPARE(cli({"config", fixture("config-lf.cfg")}).out, r.out);
+}
+
+void TestCli::configSettingsAsTheDialogShowsThem()
+{
+    const Run r = cli({"config", fixture("config-lf.cfg"), "--settings"});
+    QCOMPARE(r.code, 0);
+    const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(doc.value("configuracao").toObject().size(), 28);
+    const QJsonObject s = doc.value("ajustes").toObject();
+    const QList<QPair<QString, QString>> choices{
+        {"ponderacao_tempo", "f"}, {"ponderacao_frequencia", "c"}, {"limiar_nivel", "85"},
+        {"nivel_criterio", "85"},  {"taxa_troca", "3"},            {"exceedance", "120"},
+        {"periodo_amostragem", "5"}, {"jornada_horas", "12"},      {"jornada_minutos", "30"}};
+    for (const auto &c : choices)
+        QCOMPARE(s.value(c.first).toString(), c.second);
+    QCOMPARE(s.value("almoco").toObject().value("inicio").toString(), QString("12:00:00"));
+    QCOMPARE(s.value("almoco").toObject().value("duracao").toString(), QString("01:00:00"));
+    const QJsonObject programmed = s.value("medicao_programada").toObject();
+    QCOMPARE(programmed.value("data").toString(), QString("10/09/2024"));
+    QCOMPARE(programmed.value("fim").toString(), QString("15:30:00"));
+
+    // Lines the dialog has no item for, no lunch break, no programmed day.
+    QByteArray file = readAll(fixture("config-lf.cfg"));
+    QList<QByteArray> lines = file.split('\n');
+    lines[5] = "50";           // threshold below 60
+    lines[22] = "00:00:00";    // lunch duration
+    lines[24] = "00/00/0000";  // programmed date
+    const QString odd = m_dir.filePath("odd.cfg");
+    QFile f(odd);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(lines.join('\n')) > 0);
+    f.close();
+    const QJsonObject none = QJsonDocument::fromJson(cli({"config", odd, "--settings"}).out).object().value("ajustes").toObject();
+    QVERIFY(none.value("limiar_nivel").isNull());
+    QVERIFY(none.value("almoco").isNull());
+    QVERIFY(none.value("medicao_programada").isNull());
+    QCOMPARE(none.value("nivel_criterio").toString(), QString("85"));
 }
 
 void TestCli::dumpOfGeneratedMeasurement()

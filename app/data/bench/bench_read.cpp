@@ -5,9 +5,9 @@
 // nothing about them.
 //
 //   bench_read [--samples N] [--iterations N] [--scale MB,MB,...]
-#include "fixtures.h"
-#include "medicao.h"
-#include "textfile.h"
+#include "data/fixtures.h"
+#include "data/medicao.h"
+#include "data/textfile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // writing the record read from it and reading that again gives the same
 // record, value for value, and stamping an evaluator changes only those two
 // fields.
-#include "fuzzcommon.h"
-#include "medicao.h"
+#include "data/fuzz/fuzzcommon.h"
+#include "data/medicao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

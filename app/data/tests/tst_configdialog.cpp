@@ -1,10 +1,11 @@
-#include "clock.h"
-#include "config.h"
-#include "dialogdriver.h"
-#include "filesizelimit.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "testenv.h"
+#include "platform/clock.h"
+#include "stand-ins/clock/fixedclock.h"
+#include "data/widgets/config.h"
+#include "testsupport/dialogdriver.h"
+#include "testsupport/filesizelimit.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,6 +68,7 @@ private:
     void save(Config &d);
 
     std::unique_ptr<TestEnv> env;
+    FixedClock clock;
 };
 
 void ConfigDialogTest::init()
@@ -74,12 +76,12 @@ void ConfigDialogTest::init()
     env.reset(new TestEnv);
     QDir().mkpath(env->path("Z2registros/Perfil"));
     QDir().mkpath(env->path("drive/NVX2200"));
-    Clock::set([] { return QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)); });
+    clock.time = QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7));
+    Clock::install(&clock);
 }
 
 void ConfigDialogTest::cleanup()
 {
-    Clock::set({});
     env.reset();
 }
 
@@ -308,7 +310,6 @@ void ConfigDialogTest::configureActionOpensOneDialogEach()
 {
     writeFile(instrumentFile(), configFile({{3, "4"}}));
     env->volumes = {MountedVolume{env->path("drive"), "NVX2200", true, true, false}};
-    tableStale = true;
     MainWindow main(nullptr);
     QVERIFY(main.checkInstrumentConnection());
     main.findChild<QAction *>("actionConfigurar")->trigger();

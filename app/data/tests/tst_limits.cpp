@@ -1,8 +1,8 @@
 // What a reader does with files that are not instrument files at all: too
 // large, not regular files, or made to exhaust memory.
-#include "medicao.h"
-#include "testutil.h"
-#include "textfile.h"
+#include "data/medicao.h"
+#include "testsupport/files.h"
+#include "data/textfile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -103,8 +103,8 @@ void TestLimits::readStatus()
 {
     QFETCH(QString, name);
     QFETCH(int, status);
-    QVERIFY(writeBytes(m_dir.filePath("100.txt"), QByteArray(100, 'a')));
-    QVERIFY(writeBytes(m_dir.filePath("101.txt"), QByteArray(101, 'a')));
+    QVERIFY(writeFile(m_dir.filePath("100.txt"), QByteArray(100, 'a')));
+    QVERIFY(writeFile(m_dir.filePath("101.txt"), QByteArray(101, 'a')));
     QDir().mkpath(m_dir.filePath("folder"));
 #ifdef Q_OS_UNIX
     if (!QFileInfo::exists(m_dir.filePath("pipe.head")))
@@ -149,7 +149,7 @@ void TestLimits::lineFeedsReserveNothing()
     // 8 MiB of line feeds is 16 MiB of text; a reader that reserves a sample
     // per line would ask for ten times 64 MiB.
     const QString path = m_dir.filePath(QStringLiteral("feeds.dat"));
-    QVERIFY(writeBytes(path, QByteArray(8 * 1024 * 1024, '\n')));
+    QVERIFY(writeFile(path, QByteArray(8 * 1024 * 1024, '\n')));
     QVERIFY(runsWithin(192 * 1024 * 1024, [&] {
         Medicao m;
         if (!m.readSamples(path) || !m.amostra_tempo().isEmpty())

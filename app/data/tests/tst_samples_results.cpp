@@ -1,5 +1,5 @@
-#include "medicao.h"
-#include "testutil.h"
+#include "data/medicao.h"
+#include "testsupport/files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,7 +34,7 @@ private:
     QString write(const QString &name, const QByteArray &content)
     {
         const QString path = m_dir.filePath(name);
-        return writeBytes(path, content) ? path : QString();
+        return writeFile(path, content) ? path : QString();
     }
     QTemporaryDir m_dir;
 };

@@ -1,9 +1,9 @@
-#include "dialogdriver.h"
-#include "evaluatorprofile.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "perfil.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "instrument/evaluatorprofile.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "instrument/widgets/perfil.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "dialogdriver.h"
-#include "filesizelimit.h"
-#include "instrumentrecords.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "medicao.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "testsupport/filesizelimit.h"
+#include "instrument/instrumentrecords.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "data/medicao.h"
+#include "testsupport/testenv.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -63,6 +63,7 @@ private slots:
     void downloadAllCopiesWhatIsMissing();
     void downloadAllWithEmptyInstrument();
     void failedCopiesLeaveRowsToDownload();
+    void eachHeaderIsReadOnceWhileItStaysTheSame();
 
 private:
     QString inst(const QString &name) const { return drive + "/NVX2200/" + name; }
@@ -90,8 +91,6 @@ private:
 void RecordsTest::init()
 {
     env.reset(new TestEnv);
-    tableStale = true;
-    allDownloaded = false;
     drive = makeInstrumentDrive(env->path("drive"), "nvx2200_01_00007");
     env->volumes = {MountedVolume{"/", "system", true, true, false}, MountedVolume{drive, "NVX2200", true, true, false}};
     window.reset(new MainWindow(nullptr));
@@ -167,10 +166,10 @@ void RecordsTest::syncedIsAnExactHeaderFileName()
     QVERIFY(model()->index(3, 4).data(Qt::DecorationRole).isNull());
 
     // The lists behind the table.
-    const InstrumentRecords::SyncLists lists = InstrumentRecords::syncLists(drive + "/NVX2200/", env->path("Z2registros/"));
-    QCOMPARE(lists.syncedHeaderPaths.size(), 2);
-    QCOMPARE(QStringList(lists.instrumentMeasurementNames).size(), 4);
-    QVERIFY(lists.instrumentMeasurementNames.contains("a"));
+    const InstrumentSession &session = window->session();
+    QCOMPARE(session.syncedHeaderPaths().size(), 2);
+    QCOMPARE(session.instrumentMeasurementNames().size(), 4);
+    QVERIFY(session.instrumentMeasurementNames().contains("a"));
 }
 
 void RecordsTest::cellsOfMissingAndEmptyValues()
@@ -287,7 +286,7 @@ void RecordsTest::downloadAllCopiesWhatIsMissing()
     QCOMPARE(busy->text(), QString::fromUtf8("Download Concluído!!"));
     QCOMPARE(window->findChild<QStatusBar *>("statusBar")->currentMessage(),
              QString("Dados do instrumento foram baixados no computador !!"));
-    QVERIFY(allDownloaded);
+    QVERIFY(window->session().allDownloaded());
 
     QCOMPARE(readFile(archive("M001.dat")), QByteArray("d1"));
     QCOMPARE(readFile(archive("M001.hist")), QByteArray("h1"));
@@ -311,7 +310,7 @@ void RecordsTest::downloadAllWithEmptyInstrument()
             busy = b;
     QVERIFY(busy);
     QCOMPARE(busy->text(), QString::fromUtf8("Download Concluído!!"));
-    QVERIFY(allDownloaded);
+    QVERIFY(window->session().allDownloaded());
     QCOMPARE(model()->rowCount(), 0);
 
     // Unplugged: only the message, and the table is rebuilt all the same.
@@ -353,7 +352,7 @@ void RecordsTest::failedCopiesLeaveRowsToDownload()
             busy = b;
     QVERIFY(busy);
     QCOMPARE(busy->text(), QString::fromUtf8("Download incompleto!\nMedições que não puderam ser baixadas: 2"));
-    QVERIFY(!allDownloaded);  // so "Deletar Tudo" asks its cautious question
+    QVERIFY(!window->session().allDownloaded());  // so "Deletar Tudo" asks its cautious question
     // M001's header waits for its samples: the row can be downloaded again.
     QVERIFY(!QFile::exists(archive("M001.head")));
     QCOMPARE(readFile(archive("M001.hist")), QByteArray("h1"));
@@ -378,6 +377,37 @@ void RecordsTest::failedCopiesLeaveRowsToDownload()
 #else
     QSKIP("needs a per-process file size limit");
 #endif
+}
+
+void RecordsTest::eachHeaderIsReadOnceWhileItStaysTheSame()
+{
+    for (const char *n : {"M001", "M002", "M003"}) {
+        writeFile(inst(QString(n) + ".head"), header(n));
+        writeFile(inst(QString(n) + ".dat"), "d");
+    }
+    // The system drive comes first, so every check rebuilds the table.
+    QVERIFY(window->checkInstrumentConnection());
+    const InstrumentSession &session = window->session();
+    QCOMPARE(session.headersRead(), 3);
+
+    // "Baixar Tudo" checks, rebuilds, downloads and rebuilds: no header of
+    // the instrument is read again.
+    window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
+    QVERIFY(session.allDownloaded());
+    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado", "Sincronizado"}));
+    QCOMPARE(session.headersRead(), 3);
+
+    // A header that changes is read again, and only that one.
+    writeFile(inst("M002.head"), header("M002 revisado"));
+    QVERIFY(window->checkInstrumentConnection());
+    QCOMPARE(session.headersRead(), 4);
+    QCOMPARE(column(0), (QStringList{"M003", "M002 revisado", "M001"}));
+    // A new one likewise; one that is gone leaves its row.
+    writeFile(inst("M004.head"), header("M004"));
+    QFile::remove(inst("M001.head"));
+    QVERIFY(window->checkInstrumentConnection());
+    QCOMPARE(session.headersRead(), 5);
+    QCOMPARE(column(0), (QStringList{"M004", "M003", "M002 revisado"}));
 }
 
 QTEST_MAIN(RecordsTest)

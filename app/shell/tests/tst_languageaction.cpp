@@ -1,7 +1,7 @@
-#include "dialogdriver.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "shell/widgets/mainwindow.h"
+#include "shell/widgets/startup.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QInputDialog>

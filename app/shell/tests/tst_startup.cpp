@@ -1,10 +1,10 @@
-#include "dialogdriver.h"
-#include "filesizelimit.h"
-#include "language.h"
-#include "mainwindow.h"
-#include "medidas.h"
-#include "startup.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "testsupport/filesizelimit.h"
+#include "shell/language.h"
+#include "shell/widgets/mainwindow.h"
+#include "viewer/widgets/medidas.h"
+#include "shell/widgets/startup.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QInputDialog>
