@@ -17,7 +17,7 @@ QStringList &storedRestartArguments()
 }
 
 // --data-dir: the local data in the folder the user gave.
-LocalPathsAt &dataDir()
+LocalPathsAt &dataDirPaths()
 {
     static LocalPathsAt paths;
     return paths;
@@ -67,8 +67,8 @@ StartupOptions parseOptions(const QStringList &arguments)
 void applyOptions(const StartupOptions &options)
 {
     if (!options.dataDir.isEmpty()) {
-        dataDir().setFolder(QFileInfo(options.dataDir).absoluteFilePath());
-        LocalPaths::install(&dataDir());
+        dataDirPaths().setFolder(QFileInfo(options.dataDir).absoluteFilePath());
+        LocalPaths::install(&dataDirPaths());
         QDir().mkpath(LocalPaths::applicationDir());
     }
     MountedVolumes::clearExtra();
