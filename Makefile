@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run clean
+.PHONY: deps configure build test run fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,13 @@ test: build
 
 run: build
 	@$(BUILD)/app/dosedesk --demo
+
+# Each fuzz target for FUZZ_SECONDS (default 300), from a corpus kept in
+# $(BUILD)/fuzz-corpus/ between sessions; make test runs short fixed ones.
+FUZZ_SECONDS ?= 300
+fuzz: configure
+	@cmake -S . -B $(BUILD) -DDOSEDESK_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build $(BUILD) --target fuzz
 
 clean:
 	rm -rf $(BUILD)

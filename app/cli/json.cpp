@@ -1,4 +1,4 @@
-#include "json.h"
+#include "cli/json.h"
 
 QString jsonString(const QString &text)
 {
@@ -40,6 +40,11 @@ void JsonObject::add(const QString &key, const QVector<QString> &values)
     }
     text += QLatin1Char(']');
     m_entries.append({key, text, {}});
+}
+
+void JsonObject::addNull(const QString &key)
+{
+    m_entries.append({key, QStringLiteral("null"), {}});
 }
 
 void JsonObject::add(const QString &key, const JsonObject &object)

@@ -12,6 +12,7 @@ public:
     void add(const QString &key, const QString &value);
     void add(const QString &key, const QVector<QString> &values);
     void add(const QString &key, const JsonObject &object);
+    void addNull(const QString &key);
 
     // Two-space indentation, arrays on one line, UTF-8, final line break.
     QByteArray toJson() const;

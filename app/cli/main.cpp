@@ -1,6 +1,7 @@
-// dosedesk-cli: the command-line companion of dosedesk. It uses the same
-// measurement-data library as the application and needs no display.
-#include "commands.h"
+// dosedesk-cli: the command-line companion of dosedesk. It uses the logic
+// libraries of the application and needs no display.
+#include "cli/command.h"
+#include "cli/inputfile.h"
 
 #include <QCoreApplication>
 
@@ -8,56 +9,25 @@
 
 namespace {
 
-const Command kCommands[] = {
-    {"dump", "BASEPATH",
-     "print a measurement (BASEPATH.head, .dat and .hist) as JSON",
-     "Prints one JSON object with the groups \"cabecalho\" (header), \"resultados\"\n"
-     "(results) and \"amostras\" (sample columns). Keys are the field names, values\n"
-     "the texts as stored, vectors as arrays. BASEPATH may also be given with one\n"
-     "of the three extensions. All three files must exist.\n",
-     runDump},
-    {"config", "FILE",
-     "print the 28 fields of a configuration file as JSON",
-     "Prints one JSON object with the group \"configuracao\": the 28 lines of the\n"
-     "instrument configuration file (config_nvx2200.cfg) under their field names.\n"
-     "A file with fewer than 28 non-empty lines is rejected, as the application\n"
-     "ignores it.\n",
-     runConfig},
-    {"fixture", "DIR [OPTIONS]",
-     "write a generated measurement (and a configuration file) into DIR",
-     "Writes BASE.head, BASE.dat and BASE.hist into DIR (created if needed) and\n"
-     "prints the base path. The same options always give the same files.\n"
-     "  --seed N            seed of the generator (default 1)\n"
-     "  --name BASE         base file name (default MED + the seed as 5 digits)\n"
-     "  --samples N         number of samples (default 540)\n"
-     "  --period MIN        sampling period in minutes, 1-10 (default 1)\n"
-     "  --pause-start I     first paused sample (default: the middle of the day)\n"
-     "  --pause-length N    paused samples (default 60, 0 for none)\n"
-     "  --identification   fill company, technician, employee and sector\n"
-     "  --config            also write DIR/config_nvx2200.cfg\n"
-     "  --id TEXT           instrument identifier for --config\n",
-     runFixture},
-};
-
 void printUsage(FILE *to)
 {
     QByteArray text = "usage: dosedesk-cli COMMAND [ARGUMENTS]\n"
                       "       dosedesk-cli help [COMMAND]\n\n"
                       "Commands:\n";
-    for (const Command &c : kCommands) {
-        const QByteArray head = QByteArray("  ") + c.name + ' ' + c.synopsis;
-        text += head.leftJustified(26) + ' ' + c.summary + '\n';
+    for (const Command *c : commands()) {
+        const QByteArray head = QByteArray("  ") + c->name + ' ' + c->synopsis;
+        text += head.leftJustified(26) + ' ' + c->summary + '\n';
     }
-    text += "\nExit codes: 0 success, 1 usage error, 2 input file missing or unreadable,\n"
-            "3 output could not be written.\n";
+    text += "\nExit codes: 0 success, 1 usage error, 2 input file missing, unreadable,\n"
+            "not a regular file or too large, 3 output could not be written.\n";
     fputs(text.constData(), to);
 }
 
 const Command *findCommand(const QString &name)
 {
-    for (const Command &c : kCommands) {
-        if (name == QLatin1String(c.name))
-            return &c;
+    for (const Command *c : commands()) {
+        if (name == QLatin1String(c->name))
+            return c;
     }
     return nullptr;
 }
@@ -65,6 +35,22 @@ const Command *findCommand(const QString &name)
 void printCommandHelp(const Command &c)
 {
     printf("usage: dosedesk-cli %s %s\n\n%s\n%s", c.name, c.synopsis, c.summary, c.details);
+}
+
+// QCommandLineParser's complaint, in the words of the other messages.
+QString parseError(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString name = unknown.first();
+        return QStringLiteral("unknown option %1%2").arg(name.size() == 1 ? "-" : "--", name);
+    }
+    const QString text = parser.errorText();
+    const int open = text.indexOf(QLatin1Char('\''));
+    const int close = text.lastIndexOf(QLatin1Char('\''));
+    if (text.startsWith(QLatin1String("Missing value after")) && open >= 0 && close > open)
+        return QStringLiteral("%1 needs a value").arg(text.mid(open + 1, close - open - 1));
+    return text;
 }
 
 } // namespace
@@ -82,19 +68,25 @@ void printOut(const QByteArray &bytes)
     fflush(stdout);
 }
 
+int usageError(const QString &command, const QString &message)
+{
+    printError(command, message + QStringLiteral(" (see dosedesk-cli help %1)").arg(command));
+    return ExitUsage;
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    setNativeArguments(argc, argv);
     QStringList args = app.arguments();
-    args.removeFirst();
+    const QString program = args.takeFirst();
 
     if (args.isEmpty()) {
         printUsage(stderr);
         return ExitUsage;
     }
     const QString name = args.takeFirst();
-    if (name == QLatin1String("--help") || name == QLatin1String("-h")
-        || name == QLatin1String("help")) {
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         if (args.isEmpty()) {
             printUsage(stdout);
             return ExitOk;
@@ -111,9 +103,23 @@ int main(int argc, char **argv)
         printError(QString(), QStringLiteral("unknown command \"%1\" (see dosedesk-cli --help)").arg(name));
         return ExitUsage;
     }
-    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOption(help);
+    if (command->options)
+        command->options(parser);
+    if (!parser.parse(QStringList{program} + args)) {
+        // Asking for help wins over a mistake in the rest.
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+            printCommandHelp(*command);
+            return ExitOk;
+        }
+        return usageError(QLatin1String(command->name), parseError(parser));
+    }
+    if (parser.isSet(help)) {
         printCommandHelp(*command);
         return ExitOk;
     }
-    return command->run(args);
+    return command->run(parser);
 }

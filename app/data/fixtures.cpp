@@ -1,7 +1,7 @@
-#include "fixtures.h"
+#include "data/fixtures.h"
 
-#include "medicao.h"
-#include "textfile.h"
+#include "data/medicao.h"
+#include "data/textfile.h"
 
 #include <QDir>
 #include <QStringList>
@@ -287,13 +287,19 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
     for (int i = 0; i < keys.size(); ++i)
         head += keys.at(i) + QLatin1Char(';') + values.at(i) + QLatin1String(";\n");
 
+    const bool existed = QDir(dir).exists();
     if (!QDir().mkpath(dir))
         return QString();
     const QString basePath = QDir(dir).filePath(base);
-    if (!TextFile::write(basePath + QLatin1String(".head"), head)
-        || !TextFile::write(basePath + QLatin1String(".dat"), dat)
-        || !TextFile::write(basePath + QLatin1String(".hist"), hist))
+    // All three or none: a header without its samples would be listed as a
+    // measurement that cannot be shown.
+    if (!TextFile::writeAll({{basePath + QLatin1String(".head"), head},
+                             {basePath + QLatin1String(".dat"), dat},
+                             {basePath + QLatin1String(".hist"), hist}})) {
+        if (!existed)
+            QDir().rmdir(dir);
         return QString();
+    }
     return basePath;
 }
 

@@ -1,131 +1,141 @@
-#include "medicao.h"
+#include "data/medicao.h"
 
-#include "localpaths.h"
-#include "textfile.h"
+#include "data/measurementheader.h"
+#include "data/textfile.h"
+#include "platform/localpaths.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
-#include <QVarLengthArray>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
 
-using Fields = QVarLengthArray<QStringView, 16>;
-
-// Splits a line at ';' and drops empty fields, as every reader of these files
-// does: a trailing ';' adds nothing and an empty field shifts the rest left.
-void splitFields(QStringView line, Fields &out)
-{
-    out.clear();
-    const QChar *data = line.data();
-    const int n = int(line.size());
-    int start = 0;
-    for (int i = 0; i < n; ++i) {
-        if (data[i] == QLatin1Char(';')) {
-            if (i > start)
-                out.append(line.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (n > start)
-        out.append(line.mid(start, n - start));
-}
-
-// Walks decoded file content line by line. A line ends at LF; a CR right
-// before it is not part of the line (files come with CR LF or LF).
-class LineCursor
-{
-public:
-    explicit LineCursor(QString text) : m_text(std::move(text)) {}
-
-    bool atEnd() const { return m_pos >= m_text.size(); }
-
-    // The view stays valid while the cursor lives.
-    QStringView readLine()
-    {
-        const int n = m_text.size();
-        if (m_pos >= n)
-            return QStringView();
-        int end = m_text.indexOf(QLatin1Char('\n'), m_pos);
-        const int next = end < 0 ? n : end + 1;
-        if (end < 0)
-            end = n;
-        int len = end - m_pos;
-        if (len > 0 && m_text.at(end - 1) == QLatin1Char('\r'))
-            --len;
-        const QStringView line = QStringView(m_text).mid(m_pos, len);
-        m_pos = next;
-        return line;
-    }
-
-    // Everything not yet read, with CR LF as LF; the cursor is then at its end.
-    QString readAll()
-    {
-        QString rest = m_text.mid(m_pos);
-        m_pos = m_text.size();
-        rest.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        return rest;
-    }
-
-    int lineCountEstimate() const { return int(m_text.count(QLatin1Char('\n'))) + 1; }
-
-private:
-    QString m_text;
-    int m_pos = 0;
-};
-
-// Sample values repeat a great deal (levels are whole tenths of a decibel, the
-// pause column holds two marks), so within one read equal texts share one
-// QString. That saves most of the allocations and memory of a long sample
+// Sample and result values repeat a great deal (levels are whole tenths of a
+// decibel, the pause column holds two marks), so within one read equal texts
+// share one QString. That saves most of the allocations and memory of a long
 // file; implicit sharing keeps it invisible to the record's users. The table
-// is bounded: once full, further texts are simply copied.
+// grows with the distinct texts, up to a bound and only while they repeat;
+// past that, texts are copied.
 class Interner
 {
 public:
-    Interner() : m_slots(kSlots) {}
+    Interner() : m_slots(kInitialSlots) {}
 
     QString get(QStringView text)
     {
         if (text.size() > kMaxLength)
             return text.toString();
-        uint i = qHash(text) & (kSlots - 1);
-        while (!m_slots[i].isNull()) {
-            if (m_slots[i] == text)
-                return m_slots[i];
-            i = (i + 1) & (kSlots - 1);
+        const uint mask = uint(m_slots.size()) - 1;
+        uint i = qHash(text) & mask;
+        while (!m_slots[int(i)].isNull()) {
+            if (m_slots[int(i)] == text) {
+                ++m_hits;
+                return m_slots[int(i)];
+            }
+            i = (i + 1) & mask;
         }
         QString copy = text.toString();
-        if (m_used < kSlots / 2) {
-            m_slots[i] = copy;
-            ++m_used;
+        if (m_used < uint(m_slots.size()) / 2) {
+            m_slots[int(i)] = copy;
+            // Grows only while texts do repeat: a table of texts seen once
+            // would cost memory and save none.
+            if (++m_used == uint(m_slots.size()) / 2 && m_slots.size() < kMaxSlots && m_hits >= m_used)
+                grow();
         }
         return copy;
     }
 
 private:
-    static constexpr uint kSlots = 8192;
+    void grow()
+    {
+        const QVector<QString> old = m_slots;
+        m_slots = QVector<QString>(old.size() * 2);
+        const uint mask = uint(m_slots.size()) - 1;
+        for (const QString &s : old) {
+            if (s.isNull())
+                continue;
+            uint i = qHash(s) & mask;
+            while (!m_slots[int(i)].isNull())
+                i = (i + 1) & mask;
+            m_slots[int(i)] = s;
+        }
+    }
+
+    static constexpr int kInitialSlots = 4096;
+    static constexpr int kMaxSlots = 1 << 18;
     static constexpr int kMaxLength = 24;
     QVector<QString> m_slots;
     uint m_used = 0;
+    uint m_hits = 0;
 };
 
 // Opens and decodes a file for one of the readers. Distinguishes a missing
 // file (record untouched) from one that exists but cannot be opened.
 enum class Open { Missing, Failed, Ok };
 
+// A file that is not a regular file, or larger than TextFile::maxFileSize(),
+// counts as one that cannot be opened.
 Open openText(const QString &path, QString *text)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    switch (TextFile::readDecoded(path, text)) {
+    case TextFile::ReadStatus::Ok:
+        return Open::Ok;
+    case TextFile::ReadStatus::Missing:
         return Open::Missing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    default:
         return Open::Failed;
-    *text = TextFile::decode(file.readAll());
-    return Open::Ok;
+    }
 }
+
+// Values of a key that several lines carry go in front of those of the lines
+// before, block by block: the last line's values come first. Built by
+// appending and turning the blocks round once at the end, which keeps a file
+// of many such lines linear where inserting at the front would not be.
+class FrontBlocks
+{
+public:
+    // Up to `most` further fields of the line form one block.
+    int add(TextFile::FieldReader &fields, int most, Interner &shared)
+    {
+        int n = 0;
+        QStringView field;
+        while (n < most && fields.next(&field)) {
+            m_values.append(shared.get(field));
+            ++n;
+        }
+        if (n > 0)
+            m_sizes.append(n);
+        return n;
+    }
+
+    // The blocks, last one first, followed by the placeholders.
+    QVector<QString> take(int placeholders, const QString &blank)
+    {
+        std::reverse(m_values.begin(), m_values.end());
+        auto it = m_values.begin();
+        for (int k = m_sizes.size() - 1; k >= 0; --k) {
+            std::reverse(it, it + m_sizes[k]);
+            it += m_sizes[k];
+        }
+        for (int i = 0; i < placeholders; ++i)
+            m_values.append(blank);
+        QVector<QString> out;
+        out.swap(m_values);
+        m_sizes.clear();
+        return out;
+    }
+
+private:
+    QVector<QString> m_values;
+    QVector<int> m_sizes;
+};
 
 int indexOf(const QStringList &keys, QStringView key)
 {
@@ -250,60 +260,19 @@ QStringList Medicao::configLines() const
 
 void Medicao::clearHeader()
 {
-    for (QString &value : m_header)
-        value = kBlank;
-    m_header[H_jornada_de_trabalho] = QStringLiteral(" : ");
+    const MeasurementHeader cleared;
+    for (int i = 0; i < HeaderFieldCount; ++i)
+        m_header[i] = cleared.value(HeaderField(i));
 }
 
 bool Medicao::readHeader(const QString &path)
 {
-    QString text;
-    const Open opened = openText(path, &text);
-    if (opened == Open::Missing)
+    const MeasurementHeader header = MeasurementHeader::read(path);
+    if (header.status() == MeasurementHeader::Status::Missing)
         return false;
-    clearHeader();
-    if (opened == Open::Failed)
-        return false;
-
-    const QStringList &keys = headerKeys();
-    LineCursor in(std::move(text));
-    Fields fields;
-    while (!in.atEnd()) {
-        const QStringView line = in.readLine();
-        splitFields(line, fields);
-        if (fields.isEmpty())
-            continue;
-        const QStringView key = fields.first();
-        const QStringView value = fields.last();
-        const int index = indexOf(keys, key);
-        if (index < 0)
-            continue;
-
-        if (index == H_observacoes) {
-            // The value runs to the end of the file: the rest of this line
-            // without the key, then every following line.
-            QString obs = line.toString();
-            obs.remove(QLatin1String("observacoes;"));
-            obs += QLatin1Char('\n');
-            obs += in.readAll();
-            // Drops the ';' that closes the entry in a file written here.
-            int pos = obs.size() - 2;
-            if (pos < 0)
-                pos += obs.size();
-            obs.remove(pos, 1);
-            // The entry's own line break would otherwise come back as part of
-            // the text and add one more at every save.
-            while (obs.endsWith(QLatin1Char('\n')))
-                obs.chop(1);
-            m_header[H_observacoes] = obs;
-            break;
-        }
-        if (index == H_nome_da_medicao && value == QLatin1String("nome_da_medicao"))
-            m_header[index] = QStringLiteral("NVX_2200_SW");
-        else
-            m_header[index] = value.toString();
-    }
-    return true;
+    for (int i = 0; i < HeaderFieldCount; ++i)
+        m_header[i] = header.value(HeaderField(i));
+    return header.status() == MeasurementHeader::Status::Read;
 }
 
 QString Medicao::headerText(const QString &empresaAvaliadora,
@@ -369,51 +338,62 @@ bool Medicao::readResults(const QString &path)
     clearResults();
 
     const QStringList &keys = profileResultKeys();
-    LineCursor in(std::move(text));
+    TextFile::LineReader in(std::move(text));
     in.readLine(); // title
-    Fields fields;
-    Fields more;
+    Interner shared;
+    FrontBlocks perfil[ProfileResultCount];
+    FrontBlocks freq;
+    // The number of bands read so far decides whether a ruido record
+    // continues on the next line.
+    int freqValues = 0;
+    const auto lastOr = [](TextFile::FieldReader &fields, QStringView key) {
+        const QStringView last = fields.last();
+        return (last.isNull() ? key : last).toString();
+    };
     while (!in.atEnd()) {
-        splitFields(in.readLine(), fields);
-        if (fields.isEmpty())
+        TextFile::FieldReader fields(in.readLine());
+        QStringView key;
+        if (!fields.next(&key))
             continue;
-        const QStringView key = fields.first();
-        const int n = fields.size();
 
         const int profileKey = indexOf(keys, key);
         if (profileKey >= 0) {
             // A short line fills what it has; the placeholders stay behind.
-            QVector<QString> &values = m_perfil[profileKey];
-            for (int i = 1; i <= 3 && i < n; ++i)
-                values.insert(i - 1, fields[i].toString());
+            perfil[profileKey].add(fields, 3, shared);
         } else if (key == QLatin1String("exceedanceCount")) {
-            m_exceedanceCount = fields.last().toString();
+            m_exceedanceCount = lastOr(fields, key);
         } else if (key == QLatin1String("exceedanceTempo")) {
-            m_exceedanceTempo = fields.last().toString();
+            m_exceedanceTempo = lastOr(fields, key);
         } else if (key == QLatin1String("exceedanceCountUser")) {
-            m_exceedanceCountUser = fields.last().toString();
+            m_exceedanceCountUser = lastOr(fields, key);
         } else if (key == QLatin1String("exceedanceTempoUser")) {
-            m_exceedanceTempoUser = fields.last().toString();
+            m_exceedanceTempoUser = lastOr(fields, key);
         } else if (key == QLatin1String("freq")) {
-            for (int i = 1; i < n; ++i)
-                m_freq.insert(i - 1, fields[i].toString());
+            freqValues += freq.add(fields, INT_MAX, shared);
         } else if (key == QLatin1String("ruido")) {
-            m_ruido = QVector<QString>{kBlank};
-            for (int i = 1; i < n; ++i)
-                m_ruido.insert(i - 1, fields[i].toString());
+            QVector<QString> levels;
+            QStringView field;
+            while (fields.next(&field))
+                levels.append(shared.get(field));
             // The instrument splits the band levels over two lines, the second
-            // without a key; it carries bands 9 onwards.
-            if (n != m_freq.size() && !in.atEnd()) {
-                splitFields(in.readLine(), more);
-                for (int j = 0; j < more.size(); ++j) {
-                    // After a first line of fewer than 8 levels the rest follows
-                    // them; the placeholder stays last either way.
-                    const int pos = qMin(8 + j, m_ruido.size() - 1);
-                    m_ruido.insert(pos, more[j].toString());
-                }
+            // without a key; it carries bands 9 onwards. After a first line of
+            // fewer than 8 levels the rest follows them.
+            if (levels.size() != freqValues && !in.atEnd()) {
+                TextFile::FieldReader more(in.readLine());
+                const int at = qMin(8, levels.size());
+                QVector<QString> tail = levels.mid(at);
+                levels.resize(at);
+                while (more.next(&field))
+                    levels.append(shared.get(field));
+                levels.append(tail);
             }
+            levels.append(kBlank);
+            m_ruido.swap(levels);
         }
     }
+    for (int i = 0; i < ProfileResultCount; ++i)
+        m_perfil[i] = perfil[i].take(3, kBlank);
+    m_freq = freq.take(1, kBlank);
     return true;
 }
 
@@ -425,30 +405,41 @@ bool Medicao::readSamples(const QString &path)
     if (openText(path, &text) != Open::Ok)
         return false;
 
-    LineCursor in(std::move(text));
-    const int expected = in.lineCountEstimate();
+    // Room for one sample per line, but never more than the text can hold:
+    // a sample line has ten fields, nine separators and a line end, so at
+    // least 20 characters. A file of empty lines reserves nothing for them.
+    const int lines = int(QStringView(text).count(QLatin1Char('\n'))) + 1;
+    const int room = qMin(lines, text.size() / 20 + 1);
     for (QVector<QString> &column : m_amostra) {
         column.clear();
-        column.reserve(expected);
+        column.reserve(room);
     }
+    TextFile::LineReader in(std::move(text));
     in.readLine(); // title
-    Fields fields;
     Interner shared;
+    QStringView values[SampleColumnCount];
     while (!in.atEnd()) {
-        splitFields(in.readLine(), fields);
-        if (fields.isEmpty())
+        TextFile::FieldReader fields(in.readLine());
+        int n = 0;
+        while (n < SampleColumnCount && fields.next(&values[n]))
+            ++n;
+        if (n == 0)
             continue;
-        if (fields.first() == QLatin1String("dados"))
+        if (values[0] == QLatin1String("dados"))
             break;
-        if (fields.size() < SampleColumnCount)
+        if (n < SampleColumnCount)
             continue;
         // The time labels are all different; no point in sharing them.
-        m_amostra[0].append(fields[0].toString());
+        m_amostra[0].append(values[0].toString());
         for (int c = 1; c < SampleColumnCount; ++c)
-            m_amostra[c].append(shared.get(fields[c]));
+            m_amostra[c].append(shared.get(values[c]));
     }
-    for (QVector<QString> &column : m_amostra)
-        column.squeeze();
+    // Give back a reservation the file did not fill (lines that were not
+    // samples); a close fit is kept rather than copied again.
+    if (m_amostra[0].size() < room / 2) {
+        for (QVector<QString> &column : m_amostra)
+            column.squeeze();
+    }
     return true;
 }
 
@@ -459,12 +450,19 @@ bool Medicao::readConfig(const QString &path)
     QString text;
     if (openText(path, &text) != Open::Ok)
         return false;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (parts.size() < ConfigLineCount)
+    // The first 28 non-empty lines; the rest of the file is not looked at.
+    QString lines[ConfigLineCount];
+    int found = 0;
+    TextFile::LineReader in(std::move(text));
+    while (found < ConfigLineCount && !in.atEnd()) {
+        const QStringView line = in.readLine();
+        if (!line.isEmpty())
+            lines[found++] = line.toString();
+    }
+    if (found < ConfigLineCount)
         return false;
     for (int i = 0; i < ConfigLineCount; ++i)
-        m_config[i] = parts.at(i).toString();
+        m_config[i] = lines[i];
     return true;
 }
 
@@ -477,13 +475,14 @@ bool Medicao::saveConfig(const QString &path)
     }
     const QByteArray bytes = TextFile::encode(text);
 
-    // The local copy first, created if missing; the instrument's file is then
-    // replaced by a complete copy renamed over it, never deleted beforehand.
+    // The instrument's file first, replaced by a complete copy renamed over
+    // it (never deleted beforehand). The local copy records what the
+    // instrument holds, so it follows only a write that succeeded.
+    if (path.isEmpty() || !TextFile::writeBytes(path, bytes))
+        return false;
     const QString local = LocalPaths::localConfigFile();
     QDir().mkpath(QFileInfo(local).absolutePath());
     if (!TextFile::writeBytes(local, bytes))
-        return false;
-    if (path.isEmpty())
-        return false;
-    return TextFile::writeBytes(path, bytes);
+        qWarning().noquote() << "cannot write the local copy of the configuration:" << local;
+    return true;
 }

@@ -33,9 +33,12 @@ public:
 
     // Header (".head")
     void clearHeader();
-    // Missing file: the record is unchanged. Unreadable file: header cleared.
-    // Line breaks at the end of observacoes are dropped, so that saving and
-    // reading again keeps the text however often it is repeated.
+    // Missing file: the record is unchanged. Unreadable file (also one that
+    // is not a regular file or is larger than TextFile::maxFileSize()):
+    // header cleared. observacoes is the text between the key's ';' and the
+    // ';' closing the entry at the end of the file; line breaks at its end
+    // are dropped, so that saving and reading again keeps the text however
+    // often it is repeated.
     bool readHeader(const QString &path);
     // Rewrites an existing header file; never creates one.
     bool writeHeader(const QString &path);
@@ -46,7 +49,7 @@ public:
                           const QString &responsavelTecnico);
 
     // Results (".hist") and samples (".dat"); both files are only read. A
-    // missing or unreadable file leaves the record unchanged.
+    // missing or unreadable (or too large) file leaves the record unchanged.
     void clearResults();
     bool readResults(const QString &path);
     bool readSamples(const QString &path);
@@ -55,10 +58,11 @@ public:
     // Takes the first 28 non-empty lines; a file with fewer changes nothing.
     // True only when the lines were taken.
     bool readConfig(const QString &path);
-    // Writes the local copy (LocalPaths::localConfigFile(), created when
-    // missing), then replaces the instrument's file at path with the same
-    // content. If the local copy cannot be written the instrument's file is
-    // left alone; it is never deleted.
+    // Replaces the instrument's file at path (never deleting it first), then,
+    // once that succeeded, writes the same content to the local copy
+    // (LocalPaths::localConfigFile(), created when missing). False when the
+    // instrument's file could not be written; the local copy then keeps what
+    // it held. A local copy that cannot be written is only logged.
     bool saveConfig(const QString &path);
 
     // Header fields, in file order. Default and cleared value " ", except

@@ -1,8 +1,9 @@
 # Sources of the measurement-data library, shared by the main build and the
 # sanitizer build of the fuzz targets (which compiles them with clang).
 set(DOSEDESK_DATA_SOURCES
-  localpaths.cpp
   textfile.cpp
+  measurementheader.cpp
   medicao.cpp
+  configsettings.cpp
   fixtures.cpp
 )

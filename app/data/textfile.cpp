@@ -1,7 +1,15 @@
-#include "textfile.h"
+#include "data/textfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <memory>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 
 namespace {
@@ -26,6 +34,29 @@ char encodeOne(char16_t c)
     return '?';
 }
 
+constexpr qint64 kDefaultMaxFileSize = 64 * 1024 * 1024;
+qint64 g_maxFileSize = kDefaultMaxFileSize;
+
+void decodeInto(QChar *dst, const char *bytes, qint64 n)
+{
+    const auto *src = reinterpret_cast<const unsigned char *>(bytes);
+    for (qint64 i = 0; i < n; ++i) {
+        const unsigned char b = src[i];
+        dst[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
+    }
+}
+
+// The data on the disk, not only in the system's cache: a full disk often
+// shows only here.
+bool syncToDisk(QFileDevice &file)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(file.handle()) == 0;
+#else
+    return file.flush();
+#endif
+}
+
 QByteArray withCrLf(const QString &text)
 {
     QString out = text;
@@ -41,13 +72,7 @@ QString decode(const QByteArray &bytes)
 {
     // A loop of our own: QString::fromLatin1(QByteArray) stops at a NUL byte.
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
-    const auto *src = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const int n = bytes.size();
-    for (int i = 0; i < n; ++i) {
-        const unsigned char b = src[i];
-        dst[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
-    }
+    decodeInto(out.data(), bytes.constData(), bytes.size());
     return out;
 }
 
@@ -62,35 +87,158 @@ QByteArray encode(const QString &text)
     return out;
 }
 
+qint64 maxFileSize()
+{
+    return g_maxFileSize;
+}
+
+void setMaxFileSize(qint64 bytes)
+{
+    g_maxFileSize = bytes > 0 ? bytes : kDefaultMaxFileSize;
+}
+
+ReadStatus readDecoded(const QString &path, QString *text, QString *error)
+{
+    text->clear();
+    const auto fail = [&](ReadStatus status, const QString &why) {
+        text->clear();
+        if (error)
+            *error = why;
+        return status;
+    };
+    if (path.isEmpty())
+        return fail(ReadStatus::Missing, QStringLiteral("No such file or directory"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(ReadStatus::Missing, QStringLiteral("No such file or directory"));
+    // A pipe or a device would block or never end; a folder cannot be read.
+    if (!info.isFile())
+        return fail(ReadStatus::NotAFile, QStringLiteral("Not a regular file"));
+    const qint64 limit = maxFileSize();
+    if (info.size() > limit)
+        return fail(ReadStatus::TooLarge, QStringLiteral("File too large"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(ReadStatus::Unreadable, file.errorString());
+
+    // Decoded chunk by chunk into the final string: the raw bytes of the
+    // whole file are never held beside their text.
+    // Sized exactly: growing a string rounds its capacity up.
+    const qint64 expected = file.size();
+    *text = QString(int(qMin(expected, limit)), Qt::Uninitialized);
+    qint64 pos = 0;
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return fail(ReadStatus::Unreadable, file.errorString());
+        if (n == 0)
+            break;
+        if (pos + n > limit)  // grew while being read
+            return fail(ReadStatus::TooLarge, QStringLiteral("File too large"));
+        if (pos + n > text->size())
+            text->resize(int(qMin(limit, qMax(pos + n, 2 * qint64(text->size())))));
+        decodeInto(text->data() + pos, chunk.constData(), n);
+        pos += n;
+    }
+    text->truncate(int(pos));
+    return ReadStatus::Ok;
+}
+
+void toLf(QString &text)
+{
+    const int first = text.indexOf(QLatin1String("\r\n"));
+    if (first < 0)
+        return;
+    QChar *d = text.data();
+    const int n = text.size();
+    int w = first;
+    for (int r = first; r < n; ++r) {
+        if (d[r] == QLatin1Char('\r') && r + 1 < n && d[r + 1] == QLatin1Char('\n'))
+            continue;
+        d[w++] = d[r];
+    }
+    text.truncate(w);
+}
+
 QString read(const QString &path, bool *ok)
 {
-    QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    QString text;
+    const bool read = readDecoded(path, &text) == ReadStatus::Ok;
     if (ok)
-        *ok = opened;
-    if (!opened)
-        return QString();
-    QString text = decode(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        *ok = read;
+    toLf(text);
     return text;
+}
+
+QStringView LineReader::readLine()
+{
+    const int n = m_text.size();
+    if (m_pos >= n)
+        return QStringView();
+    int end = m_text.indexOf(QLatin1Char('\n'), m_pos);
+    const int next = end < 0 ? n : end + 1;
+    if (end < 0)
+        end = n;
+    int len = end - m_pos;
+    if (len > 0 && m_text.at(end - 1) == QLatin1Char('\r'))
+        --len;
+    const QStringView line = QStringView(m_text).mid(m_pos, len);
+    m_pos = next;
+    return line;
+}
+
+QString LineReader::takeFrom(QStringView from)
+{
+    const int start = int(from.data() - m_text.constData());
+    QString rest = std::move(m_text);
+    m_text = QString();
+    m_pos = 0;
+    // One pass moves the text to the front and drops each CR before LF.
+    QChar *d = rest.data();
+    const int n = rest.size();
+    int w = 0;
+    for (int r = start; r < n; ++r) {
+        if (d[r] == QLatin1Char('\r') && r + 1 < n && d[r + 1] == QLatin1Char('\n'))
+            continue;
+        d[w++] = d[r];
+    }
+    rest.truncate(w);
+    return rest;
+}
+
+bool FieldReader::next(QStringView *field)
+{
+    const QChar *d = m_line.data();
+    const int n = int(m_line.size());
+    while (m_pos < n) {
+        int end = m_pos;
+        while (end < n && d[end] != QLatin1Char(';'))
+            ++end;
+        const int start = m_pos;
+        m_pos = end + 1;
+        if (end > start) {
+            *field = m_line.mid(start, end - start);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringView FieldReader::last()
+{
+    QStringView field, found;
+    while (next(&field))
+        found = field;
+    return found;
 }
 
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
-    int pos = 0;
-    const int n = text.size();
-    while (pos < n) {
-        int end = text.indexOf(QLatin1Char('\n'), pos);
-        const int next = end < 0 ? n : end + 1;
-        if (end < 0)
-            end = n;
-        int len = end - pos;
-        if (len > 0 && text.at(end - 1) == QLatin1Char('\r'))
-            --len;
-        lines.append(text.mid(pos, len));
-        pos = next;
-    }
+    LineReader in(text);
+    while (!in.atEnd())
+        lines.append(in.readLine().toString());
     return lines;
 }
 
@@ -114,6 +262,36 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
         return false;
     }
     return file.commit();
+}
+
+bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts)
+{
+    // Destroyed without a commit, a QSaveFile removes its temporary file.
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (const auto &item : pathsAndTexts) {
+        if (item.first.isEmpty())
+            return false;
+        const QByteArray bytes = withCrLf(item.second);
+        auto file = std::make_unique<QSaveFile>(item.first);
+        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->flush()
+            || !syncToDisk(*file))
+            return false;
+        files.push_back(std::move(file));
+    }
+    // Everything is on the disk; what is left are the renames. Should one of
+    // them fail after all, the ones already renamed go too, so that the set
+    // is never left half new.
+    QStringList renamed;
+    for (const auto &file : files) {
+        const QString target = file->fileName();
+        if (!file->commit()) {
+            for (const QString &done : renamed)
+                QFile::remove(done);
+            return false;
+        }
+        renamed << target;
+    }
+    return true;
 }
 
 bool write(const QString &path, const QString &text)

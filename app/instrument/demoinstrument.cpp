@@ -1,6 +1,6 @@
-#include "demoinstrument.h"
-#include "fixtures.h"
-#include "localpaths.h"
+#include "instrument/demoinstrument.h"
+#include "data/fixtures.h"
+#include "platform/localpaths.h"
 
 #include <QDir>
 

@@ -1,5 +1,5 @@
-#include "evaluatorprofile.h"
-#include "textfile.h"
+#include "instrument/evaluatorprofile.h"
+#include "data/textfile.h"
 
 #include <QFile>
 

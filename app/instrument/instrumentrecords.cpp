@@ -1,99 +1,107 @@
-#include "instrumentrecords.h"
-#include "measurementfiles.h"
-#include "medicao.h"
+#include "instrument/instrumentrecords.h"
+
+#include "data/medicao.h"
+#include "instrument/measurementfiles.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-
-bool allDownloaded = false;
+#include <QMap>
 
 namespace InstrumentRecords {
 
 namespace {
-QFileInfoList headerFiles(const QString &dir, QDir::SortFlags sort = QDir::NoSort)
-{
-    return QDir(dir).entryInfoList({QStringLiteral("*.head")}, QDir::Files, sort);
-}
-} // namespace
 
-SyncLists syncLists(const QString &instrumentDir, const QString &archiveDir)
+bool isHeaderName(const QString &fileName)
 {
-    const QFileInfoList onInstrument = headerFiles(instrumentDir);
-    // A set, not a pairwise comparison: instruments and archives of a few
-    // thousand measurements are common.
-    const QStringList archived = QDir(archiveDir).entryList({QStringLiteral("*.head")}, QDir::Files);
-    const QSet<QString> inArchive(archived.cbegin(), archived.cend());
-    SyncLists lists;
-    for (const QFileInfo &a : onInstrument)
-        if (inArchive.contains(a.fileName()))
-            lists.syncedHeaderPaths << a.absoluteFilePath();
-    for (const QFileInfo &a : onInstrument)
-        lists.instrumentMeasurementNames << MeasurementFiles::baseName(a.fileName());
-    return lists;
+    return fileName.endsWith(QLatin1String(".head"));
 }
 
-QList<Row> rows(const QString &instrumentDir, const QStringList &syncedHeaderPaths, Medicao *lastRead)
-{
-    QList<Row> out;
-    const QSet<QString> synced(syncedHeaderPaths.cbegin(), syncedHeaderPaths.cend());
-    const QFileInfoList entries = headerFiles(instrumentDir, QDir::Name | QDir::Reversed);
-    for (const QFileInfo &entry : entries) {
-        Medicao record;
-        record.readHeader(entry.absoluteFilePath());
-        Row row;
-        row.fileName = entry.fileName();
-        // Header values are never empty, so the row always has its four cells.
-        row.cells = (record.nome_da_medicao() + ';' + record.data_medicao() + ';' + record.inicio_medicao() + ';'
-                     + record.duracao_medicao() + ';')
-                        .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        row.synced = synced.contains(entry.absoluteFilePath());
-        if (lastRead)
-            *lastRead = record;
-        out << row;
-    }
-    return out;
-}
-
-QStringList downloadAllMissing(const QString &instrumentDir, const QString &archiveDir,
-                               const QString &company, const QString &technician, Medicao *record)
+// The measurement files of the instrument folder (default order), by base.
+QMap<QString, QStringList> filesByBase(const QString &instrumentDir)
 {
     QDir instrument(instrumentDir);
     instrument.setNameFilters(MeasurementFiles::nameFilters());
     instrument.setFilter(QDir::Files);
-    const QStringList names = syncLists(instrumentDir, archiveDir).instrumentMeasurementNames;
-    const QStringList files = instrument.entryList();
-    QStringList copied;
-    for (const QString &f : files) {
-        const QString base = MeasurementFiles::baseName(f);
-        for (const QString &n : names) {
-            if (n != base)
-                continue;
-            if (!QFile::exists(archiveDir + f)) {
-                if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f)) {
-                    copied << f;
-                    if (MeasurementFiles::secondPart(f) == QLatin1String("head"))
-                        record->rewriteEvaluator(archiveDir + f, company, technician);
-                }
-            }
-            instrument.refresh();
-        }
-    }
-    return copied;
+    QMap<QString, QStringList> out;
+    for (const QString &f : instrument.entryList())
+        out[MeasurementFiles::baseName(f)] << f;
+    return out;
 }
 
-void downloadOne(const QString &instrumentDir, const QString &archiveDir, const QString &baseName,
-                 const QString &company, const QString &technician, Medicao *record)
+bool inArchive(const QString &instrumentDir, const QString &archiveDir, const QStringList &files)
 {
-    for (const char *ext : {".head", ".dat", ".hist"}) {
-        const QString name = baseName + QLatin1String(ext);
-        if (MeasurementFiles::copyWithoutReplacing(instrumentDir + name, archiveDir + name)
-            && qstrcmp(ext, ".hist") == 0)
-            qDebug().noquote() << "foi o " + name;
+    for (const QString &f : files) {
+        const QFileInfo archived(archiveDir + f);
+        if (!archived.isFile())
+            return false;
+        if (!isHeaderName(f) && archived.size() != QFileInfo(instrumentDir + f).size())
+            return false;
     }
-    record->rewriteEvaluator(archiveDir + baseName + QStringLiteral(".head"), company, technician);
+    return true;
+}
+
+void stamp(const QString &header, const QString &company, const QString &technician)
+{
+    Medicao record;
+    record.rewriteEvaluator(header, company, technician);
+}
+
+} // namespace
+
+DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &archiveDir,
+                                  const QSet<QString> &measurements, const QString &company,
+                                  const QString &technician)
+{
+    // One listing of the instrument folder for the whole download.
+    const QMap<QString, QStringList> byBase = filesByBase(instrumentDir);
+    DownloadResult result;
+    for (auto it = byBase.cbegin(); it != byBase.cend(); ++it) {
+        if (!measurements.contains(it.key()))
+            continue;  // no header on the instrument: not a measurement
+        bool dataComplete = true;
+        for (const QString &f : it.value()) {
+            if (isHeaderName(f) || QFile::exists(archiveDir + f))
+                continue;
+            if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f))
+                result.copied << f;
+            else
+                dataComplete = false;
+        }
+        for (const QString &f : it.value()) {
+            if (!isHeaderName(f) || !dataComplete || QFile::exists(archiveDir + f))
+                continue;
+            if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f)) {
+                result.copied << f;
+                if (MeasurementFiles::secondPart(f) == QLatin1String("head"))
+                    stamp(archiveDir + f, company, technician);
+            }
+        }
+        if (!inArchive(instrumentDir, archiveDir, it.value()))
+            ++result.notDownloaded;
+    }
+    return result;
+}
+
+bool downloadOne(const QString &instrumentDir, const QString &archiveDir, const QString &baseName,
+                 const QString &company, const QString &technician)
+{
+    bool dataComplete = true;
+    for (const char *ext : {".dat", ".hist"}) {
+        const QString name = baseName + QLatin1String(ext);
+        if (MeasurementFiles::copyWithoutReplacing(instrumentDir + name, archiveDir + name)) {
+            if (qstrcmp(ext, ".hist") == 0)
+                qDebug().noquote() << "foi o " + name;
+        } else if (QFile::exists(instrumentDir + name) && !QFile::exists(archiveDir + name)) {
+            dataComplete = false;
+        }
+    }
+    const QString head = baseName + QStringLiteral(".head");
+    if (dataComplete)
+        MeasurementFiles::copyWithoutReplacing(instrumentDir + head, archiveDir + head);
+    stamp(archiveDir + head, company, technician);
+    return dataComplete && QFile::exists(archiveDir + head);
 }
 
 } // namespace InstrumentRecords

@@ -1,8 +1,6 @@
-#include "instrumentscan.h"
+#include "instrument/instrumentscan.h"
 
-#include "textfile.h"
-
-bool tableStale = true;
+#include "data/textfile.h"
 
 namespace InstrumentScan {
 
@@ -13,6 +11,14 @@ QString configFileName() { return QStringLiteral("config_nvx2200.cfg"); }
 bool isInstrument(const MountedVolume &v)
 {
     return v.valid && v.ready && v.name == volumeName();
+}
+
+MountedVolume instrumentVolumeAt(const QString &dir)
+{
+    MountedVolume v;
+    v.rootPath = dir;
+    v.name = volumeName();
+    return v;
 }
 
 Outcome scan(const QList<MountedVolume> &volumes)

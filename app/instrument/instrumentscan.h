@@ -1,11 +1,7 @@
 #pragma once
-#include "mountedvolumes.h"
+#include "platform/mountedvolumes.h"
 
 #include <QString>
-
-// Set whenever a scan passes a volume that is not the instrument; cleared by
-// the records-table rebuild. It decides whether a scan rebuilds the table.
-extern bool tableStale;
 
 // The rule that finds the instrument's drive among the mounted volumes:
 // valid, ready, named exactly "NVX2200", writable, first in the list.
@@ -26,6 +22,9 @@ QString measurementFolderName();      // "NVX2200"
 QString configFileName();             // "config_nvx2200.cfg"
 
 bool isInstrument(const MountedVolume &v);
+// A valid, ready, writable volume named like the instrument, rooted at dir
+// (--instrument, --demo).
+MountedVolume instrumentVolumeAt(const QString &dir);
 Outcome scan(const QList<MountedVolume> &volumes);
 
 // instrumentRoot + "/NVX2200/"

@@ -1,4 +1,4 @@
-#include "measurementfiles.h"
+#include "instrument/measurementfiles.h"
 
 #include <QDebug>
 #include <QDir>

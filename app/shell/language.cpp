@@ -1,9 +1,10 @@
-#include "language.h"
-#include "localpaths.h"
+#include "shell/language.h"
+#include "platform/localpaths.h"
 
-#include "textfile.h"
+#include "data/textfile.h"
 
 #include <QFile>
+#include <QObject>
 
 namespace Language {
 
@@ -33,6 +34,11 @@ QString storedCatalog()
 bool store(const QString &catalog)
 {
     return TextFile::write(LocalPaths::languageFile(), catalog);
+}
+
+QString storeFailedText()
+{
+    return QObject::tr("Não foi possível salvar a escolha do idioma.");
 }
 
 } // namespace Language

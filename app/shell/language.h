@@ -19,5 +19,7 @@ QString storedCatalog();
 // Writes catalog as the whole content of lingua.lg, with no line end.
 // Returns false when the file cannot be written.
 bool store(const QString &catalog);
+// What the user is told when store() failed (translated, context QObject).
+QString storeFailedText();
 
 } // namespace Language

@@ -1,51 +1,39 @@
 #pragma once
-#include "localpaths.h"
-#include "mountedvolumes.h"
-#include "processrunner.h"
-#include "recordingprocessrunner.h"
+#include "platform/localpaths.h"
+#include "platform/mountedvolumes.h"
+#include "platform/seam.h"
+#include "stand-ins/desktop-services/recordingdesktopservices.h"
+#include "stand-ins/mounted-volumes/listedvolumes.h"
+#include "stand-ins/process-runner/recordingprocessrunner.h"
+#include "testsupport/files.h"
 
-#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
-// A fresh application directory, no platform volumes and a process recorder,
-// restored when the test ends.
+// The world of one test: a fresh application folder, the volumes of
+// `volumes` as the platform's, a process recorder and a desktop that records
+// what it is asked to open. When the test ends every seam is back to the
+// system's, whatever the test installed besides.
 struct TestEnv {
     QTemporaryDir appDir;
-    RecordingProcessRunner processes;
     QList<MountedVolume> volumes;
+    RecordingProcessRunner processes;
+    RecordingDesktopServices desktop;
+    LocalPathsAt localPaths{appDir.path()};
+    ListedVolumes listedVolumes{volumes};
 
     TestEnv()
     {
-        LocalPaths::setApplicationDir(appDir.path());
-        MountedVolumes::clearExtra();
-        MountedVolumes::setSource([this] { return volumes; });
-        ProcessRunner::setCurrent(&processes);
+        Seams::resetAll();
+        LocalPaths::install(&localPaths);
+        MountedVolumes::install(&listedVolumes);
+        ProcessRunner::install(&processes);
+        DesktopServices::install(&desktop);
     }
-    ~TestEnv()
-    {
-        ProcessRunner::setCurrent(nullptr);
-        MountedVolumes::setSource({});
-        MountedVolumes::clearExtra();
-        LocalPaths::setApplicationDir(QString());
-    }
+    ~TestEnv() { Seams::resetAll(); }
 
     QString path(const QString &relative) const { return appDir.path() + QLatin1Char('/') + relative; }
 };
-
-inline bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A folder that looks like the instrument's drive: NVX2200/ with a
 // configuration file whose first line is id.

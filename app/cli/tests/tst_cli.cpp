@@ -1,5 +1,5 @@
 // dosedesk-cli run as a user runs it: output, messages and exit codes.
-#include "medicao.h"
+#include "data/medicao.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 struct Run
@@ -19,10 +27,29 @@ struct Run
     QByteArray err;
 };
 
-Run cli(const QStringList &args)
+#ifdef Q_OS_UNIX
+// Runs its program with files limited to a few bytes, as on a full disk: a
+// longer write fails with EFBIG.
+class FullDiskProcess : public QProcess
 {
-    QProcess p;
-    p.start(QStringLiteral(DOSEDESK_CLI), args);
+public:
+    explicit FullDiskProcess(rlim_t bytes) : m_bytes(bytes) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{m_bytes, m_bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    rlim_t m_bytes;
+};
+#endif
+
+Run finish(QProcess &p)
+{
     Run r;
     if (!p.waitForFinished(30000))
         return r;
@@ -30,6 +57,29 @@ Run cli(const QStringList &args)
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+Run cli(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(DOSEDESK_CLI), args);
+    return finish(p);
+}
+
+// A file whose name is exactly these bytes (QFile cannot make every name).
+bool writeNative(const QByteArray &path, const QByteArray &content)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && ok;
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(content);
+    return false;
+#endif
 }
 
 QString fixture(const QString &name)
@@ -61,9 +111,13 @@ private slots:
     void initTestCase();
     void dumpMatchesFixture();
     void configMatchesFixture();
+    void configSettingsAsTheDialogShowsThem();
     void dumpOfGeneratedMeasurement();
     void errors_data();
     void errors();
+    void folderItMayNotEnter();
+    void latin1FileName();
+    void fixtureOnFullDiskWritesNothing();
     void help();
 
 private:
@@ -79,6 +133,16 @@ void TestCli::initTestCase()
     QVERIFY(QFile::copy(fixture("samples-rules.dat"), m_base + ".dat"));
     QVERIFY(QFile::copy(fixture("results-ruido-split.hist"), m_base + ".hist"));
     QVERIFY(QFile::copy(fixture("header-cp1252.head"), m_dir.filePath("partial.head")));
+
+    // Larger than any instrument file, and sparse, so it costs no disk.
+    for (const char *ext : {".head", ".dat", ".hist"})
+        QVERIFY(QFile::copy(m_base + ext, m_dir.filePath("big") + ext));
+    QFile big(m_dir.filePath("big.dat"));
+    QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(64 * 1024 * 1024 + 1));
+#ifdef Q_OS_UNIX
+    QCOMPARE(::symlink("loop.cfg", QFile::encodeName(m_dir.filePath("loop.cfg")).constData()), 0);
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.cfg")).constData(), 0600), 0);
+#endif
 }
 
 void TestCli::dumpMatchesFixture()
@@ -99,6 +163,42 @@ void TestCli::configMatchesFixture()
     QCOMPARE(r.out, readAll(fixture("config-expected.json")));
     // LF line ends give the same fields.
     QCOMPARE(cli({"config", fixture("config-lf.cfg")}).out, r.out);
+}
+
+void TestCli::configSettingsAsTheDialogShowsThem()
+{
+    const Run r = cli({"config", fixture("config-lf.cfg"), "--settings"});
+    QCOMPARE(r.code, 0);
+    const QJsonObject doc = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(doc.value("configuracao").toObject().size(), 28);
+    const QJsonObject s = doc.value("ajustes").toObject();
+    const QList<QPair<QString, QString>> choices{
+        {"ponderacao_tempo", "f"}, {"ponderacao_frequencia", "c"}, {"limiar_nivel", "85"},
+        {"nivel_criterio", "85"},  {"taxa_troca", "3"},            {"exceedance", "120"},
+        {"periodo_amostragem", "5"}, {"jornada_horas", "12"},      {"jornada_minutos", "30"}};
+    for (const auto &c : choices)
+        QCOMPARE(s.value(c.first).toString(), c.second);
+    QCOMPARE(s.value("almoco").toObject().value("inicio").toString(), QString("12:00:00"));
+    QCOMPARE(s.value("almoco").toObject().value("duracao").toString(), QString("01:00:00"));
+    const QJsonObject programmed = s.value("medicao_programada").toObject();
+    QCOMPARE(programmed.value("data").toString(), QString("10/09/2024"));
+    QCOMPARE(programmed.value("fim").toString(), QString("15:30:00"));
+
+    // Lines the dialog has no item for, no lunch break, no programmed day.
+    QByteArray file = readAll(fixture("config-lf.cfg"));
+    QList<QByteArray> lines = file.split('\n');
+    lines[5] = "50";           // threshold below 60
+    lines[22] = "00:00:00";    // lunch duration
+    lines[24] = "00/00/0000";  // programmed date
+    const QString odd = m_dir.filePath("odd.cfg");
+    QFile f(odd);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(lines.join('\n')) > 0);
+    f.close();
+    const QJsonObject none = QJsonDocument::fromJson(cli({"config", odd, "--settings"}).out).object().value("ajustes").toObject();
+    QVERIFY(none.value("limiar_nivel").isNull());
+    QVERIFY(none.value("almoco").isNull());
+    QVERIFY(none.value("medicao_programada").isNull());
+    QCOMPARE(none.value("nivel_criterio").toString(), QString("85"));
 }
 
 void TestCli::dumpOfGeneratedMeasurement()
@@ -162,7 +262,16 @@ void TestCli::errors_data()
                                                << "missing file: " + tmp + "/partial.dat";
     QTest::newRow("config, missing file") << QStringList{"config", tmp + "/none.cfg"} << 2
                                           << "missing file: " + tmp + "/none.cfg";
-    QTest::newRow("config of a folder") << QStringList{"config", tmp} << 2 << "cannot read: " + tmp;
+    QTest::newRow("config of a folder") << QStringList{"config", tmp} << 2 << "not a regular file: " + tmp;
+#ifdef Q_OS_UNIX
+    QTest::newRow("config of a pipe") << QStringList{"config", tmp + "/pipe.cfg"} << 2
+                                      << "not a regular file: " + tmp + "/pipe.cfg";
+    QTest::newRow("config, symbolic-link loop")
+        << QStringList{"config", tmp + "/loop.cfg"} << 2
+        << "not readable: " + tmp + "/loop.cfg (Too many levels of symbolic links)";
+#endif
+    QTest::newRow("dump, sample file too large") << QStringList{"dump", tmp + "/big"} << 2
+                                                 << "file too large: " + tmp + "/big.dat";
     QTest::newRow("config with an empty line")
         << QStringList{"config", fixture("config-empty-line.cfg")} << 2 << "fewer than 28 non-empty lines";
     QTest::newRow("config, two files") << QStringList{"config", "a", "b"} << 1 << "expects one FILE";
@@ -187,6 +296,77 @@ void TestCli::errors()
     QCOMPARE(r.code, code);
     QVERIFY2(QString::fromLocal8Bit(r.err).contains(message), r.err.constData());
     QCOMPARE(r.out, QByteArray());
+}
+
+void TestCli::folderItMayNotEnter()
+{
+#ifdef Q_OS_UNIX
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+    const QString locked = dir.filePath("locked");
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(QFile::copy(fixture("config-lf.cfg"), locked + "/c.cfg"));
+    QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // Root enters every folder: run as nobody instead.
+    QProcess p;
+    if (::geteuid() == 0)
+        p.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", DOSEDESK_CLI, "config", locked + "/c.cfg"});
+    else
+        p.start(DOSEDESK_CLI, {"config", locked + "/c.cfg"});
+    const Run r = finish(p);
+    if (!r.err.startsWith("dosedesk-cli"))
+        QSKIP(qPrintable("cannot run the program as another user here: " + QString::fromLocal8Bit(r.err)));
+    QCOMPARE(r.code, 2);
+    QCOMPARE(QString::fromLocal8Bit(r.err),
+             QString("dosedesk-cli config: not readable: %1/c.cfg (Permission denied)\n").arg(locked));
+#else
+    QSKIP("needs Unix permissions");
+#endif
+}
+
+void TestCli::latin1FileName()
+{
+#ifdef Q_OS_UNIX
+    // "média" written in Latin-1, as an old Windows copy leaves it; not valid
+    // UTF-8, so the decoded argument no longer names the file.
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + "/m\xe9" "dia";
+    for (const char *ext : {".head", ".dat", ".hist"})
+        QVERIFY(writeNative(base + ext, readAll(m_base + ext)));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start("/bin/sh", {"-c", "exec \"$0\" dump \"$1/m$(printf '\\351')dia.head\"", DOSEDESK_CLI, dir.path()});
+    const Run r = finish(p);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, readAll(fixture("dump-expected.json")));
+#else
+    QSKIP("needs byte file names");
+#endif
+}
+
+void TestCli::fixtureOnFullDiskWritesNothing()
+{
+#ifdef Q_OS_UNIX
+    // Room for the header, not for the samples.
+    QTemporaryDir dir;
+    FullDiskProcess p(4096);
+    p.start(DOSEDESK_CLI, {"fixture", dir.path(), "--samples", "200"});
+    const Run r = finish(p);
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.contains("cannot write into"), r.err.constData());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // With room, all three.
+    QCOMPARE(cli({"fixture", dir.path(), "--samples", "200"}).code, 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"MED00001.dat", "MED00001.head", "MED00001.hist"}));
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
 }
 
 void TestCli::help()

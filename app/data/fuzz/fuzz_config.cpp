@@ -1,19 +1,16 @@
 // Configuration reader and writer: a file that is taken is saved back
 // (local copy and instrument file) to the same 28 fields; a file that is not
 // taken leaves the defaults.
-#include "fuzzcommon.h"
-#include "localpaths.h"
-#include "medicao.h"
+#include "data/fuzz/fuzzcommon.h"
+#include "platform/localpaths.h"
+#include "data/medicao.h"
 
 #include <QDir>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool init = [] {
-        LocalPaths::setApplicationDir(scratchPath("app"));
-        return true;
-    }();
-    (void)init;
+    static LocalPathsAt scratch(scratchPath("app"));
+    LocalPaths::install(&scratch);
 
     const QString path = writeInput(data, size, "in.cfg");
     Medicao m;

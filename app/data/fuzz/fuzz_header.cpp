@@ -1,8 +1,9 @@
 // Header reader and writer. Beyond not crashing: whatever a header file holds,
 // writing the record read from it and reading that again gives the same
-// record, and stamping an evaluator changes only those two fields.
-#include "fuzzcommon.h"
-#include "medicao.h"
+// record, value for value, and stamping an evaluator changes only those two
+// fields.
+#include "data/fuzz/fuzzcommon.h"
+#include "data/medicao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -20,26 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(!values.at(Medicao::H_observacoes).endsWith(QLatin1Char('\n')));
 
+    // Whatever was read is a record the format can hold: written and read
+    // again, every value comes back as it was.
     FUZZ_CHECK(first.writeHeader(path));
     Medicao again;
     FUZZ_CHECK(again.readHeader(path));
-    // The format cannot carry "observacoes;" on the first line of the
-    // observations: the reader removes that sequence there.
-    const QString obs = values.at(Medicao::H_observacoes);
-    const bool obsKeepsKey = obs.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("observacoes;"));
-    for (int i = 0; i < values.size(); ++i) {
-        if (i == Medicao::H_observacoes && obsKeepsKey)
-            continue;
-        FUZZ_CHECK(again.headerValues().at(i) == values.at(i));
-    }
+    FUZZ_CHECK(again.headerValues() == values);
 
     Medicao stamped;
     FUZZ_CHECK(stamped.rewriteEvaluator(path, QStringLiteral("Empresa "), QStringLiteral("Técnico ")));
     Medicao after;
     FUZZ_CHECK(after.readHeader(path));
-    FUZZ_CHECK(after.empresa_avaliadora() == QLatin1String("Empresa "));
-    FUZZ_CHECK(after.responsavel_tecnico() == QStringLiteral("Técnico "));
-    FUZZ_CHECK(after.setor() == again.setor());
-    FUZZ_CHECK(after.nome_da_medicao() == again.nome_da_medicao());
+    QStringList stampedValues = values;
+    stampedValues[Medicao::H_empresa_avaliadora] = QStringLiteral("Empresa ");
+    stampedValues[Medicao::H_responsavel_tecnico] = QStringLiteral("Técnico ");
+    FUZZ_CHECK(after.headerValues() == stampedValues);
     return 0;
 }

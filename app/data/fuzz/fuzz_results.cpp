@@ -1,7 +1,7 @@
 // Result reader: any input leaves every per-profile vector with its three
 // placeholders last, and the band lists with their placeholder last.
-#include "fuzzcommon.h"
-#include "medicao.h"
+#include "data/fuzz/fuzzcommon.h"
+#include "data/medicao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

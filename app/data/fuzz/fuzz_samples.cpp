@@ -1,7 +1,7 @@
 // Sample reader: any input gives ten columns of equal length holding only
 // non-empty fields.
-#include "fuzzcommon.h"
-#include "medicao.h"
+#include "data/fuzz/fuzzcommon.h"
+#include "data/medicao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

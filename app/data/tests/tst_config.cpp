@@ -1,6 +1,7 @@
-#include "localpaths.h"
-#include "medicao.h"
-#include "testutil.h"
+#include "platform/localpaths.h"
+#include "platform/seam.h"
+#include "data/medicao.h"
+#include "testsupport/files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,24 +44,26 @@ private slots:
     void saveCreatesMissingLocalCopy();
     void saveCreatesMissingInstrumentFile();
     void failedLocalWriteLeavesInstrumentFile();
-    void failedReplacementKeepsInstrumentFile();
+    void failedInstrumentWriteLeavesBothFiles();
 
 private:
     QString instrumentFile() const { return m_dir->filePath(QStringLiteral("NVX2200/config_nvx2200.cfg")); }
     QScopedPointer<QTemporaryDir> m_dir;
+    LocalPathsAt m_paths;
 };
 
 void TestConfig::init()
 {
     m_dir.reset(new QTemporaryDir);
-    LocalPaths::setApplicationDir(m_dir->filePath(QStringLiteral("app")));
+    m_paths.setFolder(m_dir->filePath(QStringLiteral("app")));
+    LocalPaths::install(&m_paths);
     QVERIFY(QDir().mkpath(LocalPaths::profileDir()));
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("NVX2200"))));
 }
 
 void TestConfig::cleanup()
 {
-    LocalPaths::setApplicationDir(QString());
+    Seams::resetAll();
 }
 
 void TestConfig::defaults()
@@ -74,11 +77,11 @@ void TestConfig::read_data()
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("lf line ends") << readBytes(fixturePath("config-lf.cfg")) << true << kFixture;
+    QTest::newRow("lf line ends") << readFile(fixturePath("config-lf.cfg")) << true << kFixture;
     QTest::newRow("crlf line ends") << crlfFile(kFixture) << true << kFixture;
-    QTest::newRow("30 lines: the first 28") << readBytes(fixturePath("config-30-lines.cfg")) << true << kFixture;
+    QTest::newRow("30 lines: the first 28") << readFile(fixturePath("config-30-lines.cfg")) << true << kFixture;
     QTest::newRow("an empty fifth line: 27 parts, ignored")
-        << readBytes(fixturePath("config-empty-line.cfg")) << false << kDefaults;
+        << readFile(fixturePath("config-empty-line.cfg")) << false << kDefaults;
     QTest::newRow("27 lines ignored") << crlfFile(kFixture.mid(0, 27)) << false << kDefaults;
     QTest::newRow("blank lines between are dropped")
         << crlfFile(kFixture).replace("\r\n", "\r\n\r\n") << true << kFixture;
@@ -92,7 +95,7 @@ void TestConfig::read()
     QFETCH(QByteArray, content);
     QFETCH(bool, taken);
     QFETCH(QStringList, expected);
-    QVERIFY(writeBytes(instrumentFile(), content));
+    QVERIFY(writeFile(instrumentFile(), content));
     Medicao m;
     QCOMPARE(m.readConfig(instrumentFile()), taken);
     QCOMPARE(m.configLines(), expected);
@@ -125,8 +128,8 @@ void TestConfig::accessors()
 
 void TestConfig::saveIsByteExact()
 {
-    QVERIFY(writeBytes(instrumentFile(), readBytes(fixturePath("config-lf.cfg"))));
-    QVERIFY(writeBytes(LocalPaths::localConfigFile(), "stale\r\n"));
+    QVERIFY(writeFile(instrumentFile(), readFile(fixturePath("config-lf.cfg"))));
+    QVERIFY(writeFile(LocalPaths::localConfigFile(), "stale\r\n"));
     Medicao m;
     QVERIFY(m.readConfig(instrumentFile()));
     // What the configuration dialog sets.
@@ -152,8 +155,8 @@ void TestConfig::saveIsByteExact()
         "11/12/2025\r\n09:08:07\r\n94.0\r\n0\r\n114.0\r\n2948056.5\r\n2951434.5\r\n1\r\n"
         "00:00:00\r\n00/00/0000\r\n11:30:00\r\n00:00:00\r\n1\r\n00/00/0000\r\n06:00:00\r\n"
         "18:00:00\r\n0\r\n";
-    QCOMPARE(readBytes(instrumentFile()), expected);
-    QCOMPARE(readBytes(LocalPaths::localConfigFile()), expected);
+    QCOMPARE(readFile(instrumentFile()), expected);
+    QCOMPARE(readFile(LocalPaths::localConfigFile()), expected);
     QCOMPARE(filesIn(m_dir->filePath(QStringLiteral("NVX2200"))), QStringList{"config_nvx2200.cfg"});
 }
 
@@ -162,48 +165,48 @@ void TestConfig::saveKeepsUninterpretedLines()
     // Never read: the defaults go out, "94.0" on line 14 among them.
     Medicao fresh;
     QVERIFY(fresh.saveConfig(instrumentFile()));
-    QCOMPARE(readBytes(instrumentFile()), crlfFile(kDefaults));
+    QCOMPARE(readFile(instrumentFile()), crlfFile(kDefaults));
 
     // Read from a file whose uninterpreted lines differ from the defaults.
     QStringList odd = kFixture;
     for (int line : {2, 9, 14, 15, 16, 17, 18, 19, 20, 21, 24, 28})
         odd[line - 1] = QStringLiteral("x%1").arg(line);
-    QVERIFY(writeBytes(instrumentFile(), crlfFile(odd)));
+    QVERIFY(writeFile(instrumentFile(), crlfFile(odd)));
     Medicao m;
     QVERIFY(m.readConfig(instrumentFile()));
     QVERIFY(m.saveConfig(instrumentFile()));
-    QCOMPARE(readBytes(instrumentFile()), crlfFile(odd));
+    QCOMPARE(readFile(instrumentFile()), crlfFile(odd));
 }
 
 void TestConfig::saveCreatesMissingLocalCopy()
 {
     QVERIFY(QDir(LocalPaths::archiveDir()).removeRecursively());
-    QVERIFY(writeBytes(instrumentFile(), crlfFile(kFixture)));
+    QVERIFY(writeFile(instrumentFile(), crlfFile(kFixture)));
     Medicao m;
     QVERIFY(m.readConfig(instrumentFile()));
     m.setCfg_taxa_troca(QStringLiteral("5"));
     QVERIFY(m.saveConfig(instrumentFile()));
     QStringList expected = kFixture;
     expected[2] = QStringLiteral("5");
-    QCOMPARE(readBytes(LocalPaths::localConfigFile()), crlfFile(expected));
-    QCOMPARE(readBytes(instrumentFile()), crlfFile(expected));
+    QCOMPARE(readFile(LocalPaths::localConfigFile()), crlfFile(expected));
+    QCOMPARE(readFile(instrumentFile()), crlfFile(expected));
 }
 
 void TestConfig::saveCreatesMissingInstrumentFile()
 {
     Medicao m;
     QVERIFY(m.saveConfig(instrumentFile()));
-    QCOMPARE(readBytes(instrumentFile()), crlfFile(kDefaults));
+    QCOMPARE(readFile(instrumentFile()), crlfFile(kDefaults));
     QVERIFY(!m.saveConfig(QString()));
-    QCOMPARE(readBytes(LocalPaths::localConfigFile()), crlfFile(kDefaults));
+    QCOMPARE(readFile(LocalPaths::localConfigFile()), crlfFile(kDefaults));
 }
 
 void TestConfig::failedLocalWriteLeavesInstrumentFile()
 {
 #ifdef Q_OS_UNIX
     const QByteArray old = crlfFile(kFixture);
-    QVERIFY(writeBytes(instrumentFile(), old));
-    QVERIFY(writeBytes(LocalPaths::localConfigFile(), old));
+    QVERIFY(writeFile(instrumentFile(), old));
+    QVERIFY(writeFile(LocalPaths::localConfigFile(), old));
     Medicao m;
     m.setCfg_jornada(QString(500, QLatin1Char('9')));
     {
@@ -211,8 +214,8 @@ void TestConfig::failedLocalWriteLeavesInstrumentFile()
         QVERIFY(limit.active());
         QVERIFY(!m.saveConfig(instrumentFile()));
     }
-    QCOMPARE(readBytes(instrumentFile()), old);
-    QCOMPARE(readBytes(LocalPaths::localConfigFile()), old);
+    QCOMPARE(readFile(instrumentFile()), old);
+    QCOMPARE(readFile(LocalPaths::localConfigFile()), old);
     QCOMPARE(filesIn(m_dir->filePath(QStringLiteral("NVX2200"))), QStringList{"config_nvx2200.cfg"});
     QCOMPARE(filesIn(LocalPaths::profileDir()), QStringList{"config_nvx2200.cfg"});
 #else
@@ -220,17 +223,19 @@ void TestConfig::failedLocalWriteLeavesInstrumentFile()
 #endif
 }
 
-void TestConfig::failedReplacementKeepsInstrumentFile()
+void TestConfig::failedInstrumentWriteLeavesBothFiles()
 {
     // A name so long that no temporary file can be made beside it: the
-    // instrument's file can be neither written nor replaced.
+    // instrument's file can be neither written nor replaced. The local copy
+    // says what the instrument holds, so it must not change either.
     const QString longName = m_dir->filePath(QStringLiteral("NVX2200/") + QString(250, QLatin1Char('c')));
     const QByteArray old = crlfFile(kFixture);
-    QVERIFY(writeBytes(longName, old));
+    QVERIFY(writeFile(longName, old));
+    QVERIFY(writeFile(LocalPaths::localConfigFile(), old));
     Medicao m;
     QVERIFY(!m.saveConfig(longName));
-    QCOMPARE(readBytes(longName), old);
-    QCOMPARE(readBytes(LocalPaths::localConfigFile()), crlfFile(kDefaults));
+    QCOMPARE(readFile(longName), old);
+    QCOMPARE(readFile(LocalPaths::localConfigFile()), old);
 }
 
 QTEST_APPLESS_MAIN(TestConfig)

@@ -1,9 +1,11 @@
-#include "clock.h"
-#include "config.h"
-#include "dialogdriver.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "testenv.h"
+#include "platform/clock.h"
+#include "stand-ins/clock/fixedclock.h"
+#include "data/widgets/config.h"
+#include "testsupport/dialogdriver.h"
+#include "testsupport/filesizelimit.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,6 +58,7 @@ private slots:
     void saveWritesTheNextMeasurement();
     void uncheckedGroupsSaveNone();
     void emptyComboKeepsTheStoredValue();
+    void failedSaveIsShownAndKeepsTheDialog();
     void configureActionOpensOneDialogEach();
 
 private:
@@ -65,6 +68,7 @@ private:
     void save(Config &d);
 
     std::unique_ptr<TestEnv> env;
+    FixedClock clock;
 };
 
 void ConfigDialogTest::init()
@@ -72,12 +76,12 @@ void ConfigDialogTest::init()
     env.reset(new TestEnv);
     QDir().mkpath(env->path("Z2registros/Perfil"));
     QDir().mkpath(env->path("drive/NVX2200"));
-    Clock::set([] { return QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7)); });
+    clock.time = QDateTime(QDate(2026, 12, 11), QTime(9, 8, 7));
+    Clock::install(&clock);
 }
 
 void ConfigDialogTest::cleanup()
 {
-    Clock::set({});
     env.reset();
 }
 
@@ -264,11 +268,48 @@ void ConfigDialogTest::emptyComboKeepsTheStoredValue()
     QCOMPARE(w<QComboBox>(again, "comboBox_Nivel_Criterio")->currentText(), QString("90"));  // the file still reads
 }
 
+void ConfigDialogTest::failedSaveIsShownAndKeepsTheDialog()
+{
+#ifdef Q_OS_UNIX
+    const QByteArray old = configFile({{3, "4"}});
+    writeFile(instrumentFile(), old);
+    writeFile(localCopy(), "old local copy\r\n");
+    Config d(nullptr, instrumentFile());
+    d.show();
+    w<QComboBox>(d, "comboBox_Taxa_Troca")->setCurrentIndex(0);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    {
+        FileSizeLimit disk(16);  // a full disk, or a write-protected drive
+        QVERIFY(disk.active());
+        w<QPushButton>(d, "pushButton_Salvar")->click();
+    }
+    QPointer<QMessageBox> box;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(top); b && !before.contains(top))
+            box = b;
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QString("Configurar Instrumento"));
+    QCOMPARE(box->text(), QString::fromUtf8("Não foi possível gravar a configuração no instrumento.\n"
+                                            "Verifique se ele está conectado e não está protegido contra gravação."));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    // Neither file changed, and the user's choices are still there.
+    QCOMPARE(readFile(instrumentFile()), old);
+    QCOMPARE(readFile(localCopy()), QByteArray("old local copy\r\n"));
+    QVERIFY(d.isVisible());
+    QCOMPARE(w<QComboBox>(d, "comboBox_Taxa_Troca")->currentText(), QString("3 dB"));
+    // The failure stays until the user has read it.
+    QTest::qWait(1800);
+    QVERIFY(box && box->isVisible());
+    box->button(QMessageBox::Ok)->click();
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
+}
+
 void ConfigDialogTest::configureActionOpensOneDialogEach()
 {
     writeFile(instrumentFile(), configFile({{3, "4"}}));
     env->volumes = {MountedVolume{env->path("drive"), "NVX2200", true, true, false}};
-    tableStale = true;
     MainWindow main(nullptr);
     QVERIFY(main.checkInstrumentConnection());
     main.findChild<QAction *>("actionConfigurar")->trigger();

@@ -1,6 +1,6 @@
-#include "fixtures.h"
-#include "medicao.h"
-#include "testutil.h"
+#include "data/fixtures.h"
+#include "data/medicao.h"
+#include "testsupport/files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,7 +9,7 @@ namespace {
 
 QByteArray allBytes(const QString &base)
 {
-    return readBytes(base + ".head") + readBytes(base + ".dat") + readBytes(base + ".hist");
+    return readFile(base + ".head") + readFile(base + ".dat") + readFile(base + ".hist");
 }
 
 double num(const QString &s)
@@ -48,7 +48,7 @@ void TestFixtures::sameSeedSameBytes()
     QCOMPARE(allBytes(a), allBytes(b));
     o.seed = 78;
     const QString c = Fixtures::writeMeasurement(m_dir.filePath("c"), o);
-    QVERIFY(readBytes(c + ".dat") != readBytes(a + ".dat"));
+    QVERIFY(readFile(c + ".dat") != readFile(a + ".dat"));
 }
 
 void TestFixtures::workday()
@@ -150,7 +150,7 @@ void TestFixtures::resultsAndBands()
     QCOMPARE(m.dose_projetada().mid(0, 3), m.dose().mid(0, 3));
 
     // The band record is split over two lines, as the instrument writes it.
-    const QStringList lines = QString::fromLatin1(readBytes(base + ".hist")).split("\r\n");
+    const QStringList lines = QString::fromLatin1(readFile(base + ".hist")).split("\r\n");
     const int r = lines.indexOf(QRegularExpression("^ruido;.*"));
     QVERIFY(r > 0);
     QCOMPARE(lines.at(r).split(';', Qt::SkipEmptyParts).size(), 9);
@@ -182,7 +182,7 @@ void TestFixtures::periodAndNamesFollowOptions()
     o.samples = 0;
     QVERIFY(!Fixtures::writeMeasurement(m_dir.filePath("empty"), o).isEmpty());
     // A file where the folder should be: nothing can be written.
-    QVERIFY(writeBytes(m_dir.filePath("blocked"), "x"));
+    QVERIFY(writeFile(m_dir.filePath("blocked"), "x"));
     QCOMPARE(Fixtures::writeMeasurement(m_dir.filePath("blocked"), o), QString());
 }
 
@@ -199,7 +199,7 @@ void TestFixtures::identificationIsWindows1252()
                           + m.funcionario_avaliado() + m.setor();
     QVERIFY(!names.contains(QLatin1String("  ")));
     QVERIFY(names.contains(QRegularExpression("[ãçéíóúâêôü]")));
-    QVERIFY(!readBytes(base + ".head").contains("\xC3")); // no UTF-8 sequences
+    QVERIFY(!readFile(base + ".head").contains("\xC3")); // no UTF-8 sequences
 }
 
 void TestFixtures::config()
@@ -212,7 +212,7 @@ void TestFixtures::config()
     o.savedAt = QDateTime(QDate(2024, 3, 1), QTime(17, 5, 9));
     const QString path = m_dir.filePath("config_nvx2200.cfg");
     QVERIFY(Fixtures::writeConfig(path, o));
-    QVERIFY(readBytes(path).endsWith("0\r\n"));
+    QVERIFY(readFile(path).endsWith("0\r\n"));
     Medicao m;
     QVERIFY(m.readConfig(path));
     QCOMPARE(m.cfg_id(), o.id);

@@ -1,5 +1,5 @@
-#include "medicao.h"
-#include "testutil.h"
+#include "data/medicao.h"
+#include "testsupport/files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,32 +93,37 @@ void TestHeader::read_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    const QByteArray emptyValues = readBytes(fixturePath("header-empty-values.head"));
+    const QByteArray emptyValues = readFile(fixturePath("header-empty-values.head"));
     QTest::newRow("empty name gives NVX_2200_SW") << emptyValues << "nome_da_medicao" << "NVX_2200_SW";
     QTest::newRow("empty value gives the key") << emptyValues << "setor" << "setor";
     QTest::newRow("plain value") << emptyValues << "data_medicao" << "12/08/2024";
     QTest::newRow("blank observation, no line break") << emptyValues << "observacoes" << " ";
 
-    const QByteArray lastValue = readBytes(fixturePath("header-last-value.head"));
+    const QByteArray lastValue = readFile(fixturePath("header-last-value.head"));
     QTest::newRow("two values: the last") << lastValue << "setor" << "Pintura";
     QTest::newRow("empty field skipped") << lastValue << "empresa_avaliada" << QString::fromUtf8("Fundição Leste");
     QTest::newRow("no name entry") << lastValue << "nome_da_medicao" << " ";
     QTest::newRow("no shift entry") << lastValue << "jornada_de_trabalho" << " : ";
     QTest::newRow("observation with empty value") << lastValue << "observacoes" << "";
 
-    const QByteArray lf = readBytes(fixturePath("header-lf-observations.head"));
+    const QByteArray lf = readFile(fixturePath("header-lf-observations.head"));
     QTest::newRow("lf: name") << lf << "nome_da_medicao" << "Caldeiraria turno A";
     QTest::newRow("lf: any order") << lf << "duracao_medicao" << "07:45:00";
-    QTest::newRow("lf: observations over lines, key sequence removed")
-        << lf << "observacoes" << QString::fromUtf8("Ruído de martelete\nPausa para almoço às 12h");
+    QTest::newRow("lf: observations over lines keep every word")
+        << lf << "observacoes" << QString::fromUtf8("Ruído de observacoes;martelete\nPausa para almoço às 12h");
 
-    const QByteArray cp = readBytes(fixturePath("header-cp1252.head"));
+    const QByteArray cp = readFile(fixturePath("header-cp1252.head"));
     QTest::newRow("1252: name") << cp << "nome_da_medicao" << QString::fromUtf8("Medição 7");
     QTest::newRow("1252: ordinal") << cp << "responsavel_tecnico" << QString::fromUtf8("Eng.ª Cecília Brandão");
     QTest::newRow("1252: em dash") << cp << "setor" << QString::fromUtf8("Usinagem — Tornos");
     QTest::newRow("1252: euro") << cp << "observacoes" << QString::fromUtf8("Custo € 1.200");
 
     QTest::newRow("observacoes; as last line, nothing after") << QByteArray("setor;a;\r\nobservacoes;") << "observacoes" << "";
+    QTest::newRow("observation naming its own key") << QByteArray("observacoes;Sem observacoes;\r\n") << "observacoes"
+                                                    << "Sem observacoes";
+    QTest::newRow("no closing separator: nothing dropped") << QByteArray("observacoes;abc") << "observacoes" << "abc";
+    QTest::newRow("key without separator, then blank lines")
+        << QByteArray("inirariirariwindr;\nobservacoes\n\n") << "observacoes" << "";
     QTest::newRow("observations run to the end of the file")
         << QByteArray("observacoes;a;\r\nsetor;late;\r\n") << "observacoes" << "a;\nsetor;late";
     QTest::newRow("entries after observations are not read")
@@ -139,7 +144,7 @@ void TestHeader::read()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     const QString path = m_dir.filePath(QStringLiteral("read.head"));
-    QVERIFY(writeBytes(path, content));
+    QVERIFY(writeFile(path, content));
     Medicao m;
     m.setSetor(QStringLiteral("before"));
     QVERIFY(m.readHeader(path));
@@ -149,7 +154,7 @@ void TestHeader::read()
 void TestHeader::readsInstrumentHeader()
 {
     const QString path = m_dir.filePath(QStringLiteral("instrument.head"));
-    QVERIFY(writeBytes(path, kInstrumentHeader));
+    QVERIFY(writeFile(path, kInstrumentHeader));
     Medicao m;
     QVERIFY(m.readHeader(path));
     QCOMPARE(m.nome_da_medicao(), QStringLiteral("MED00042"));
@@ -176,7 +181,7 @@ void TestHeader::readsInstrumentHeader()
 void TestHeader::missingFileLeavesRecord()
 {
     const QString path = m_dir.filePath(QStringLiteral("earlier.head"));
-    QVERIFY(writeBytes(path, kInstrumentHeader));
+    QVERIFY(writeFile(path, kInstrumentHeader));
     Medicao m;
     QVERIFY(m.readHeader(path));
     m.setSetor(QStringLiteral("edited"));
@@ -200,7 +205,7 @@ void TestHeader::unreadableFileClearsHeader()
 void TestHeader::writeIsByteExact()
 {
     const QString path = m_dir.filePath(QStringLiteral("write.head"));
-    QVERIFY(writeBytes(path, kInstrumentHeader));
+    QVERIFY(writeFile(path, kInstrumentHeader));
     Medicao m;
     QVERIFY(m.readHeader(path));
     m.setEmpresa_avaliadora(QString::fromUtf8("Acústica & Cia "));
@@ -235,14 +240,14 @@ void TestHeader::writeIsByteExact()
         "l_calibradorInicial;94.0;\r\n"
         "l_calibradorFinal;94.1;\r\n"
         "observacoes;Protetor auricular em uso.\r\nCusto \x80 1.200 ;\r\n";
-    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(readFile(path), expected);
 
     // Reading it back gives the same record, and writing that the same bytes.
     Medicao back;
     QVERIFY(back.readHeader(path));
     QCOMPARE(back.headerValues(), m.headerValues());
     QVERIFY(back.writeHeader(path));
-    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(readFile(path), expected);
 }
 
 void TestHeader::writeNeverCreatesFile()
@@ -261,7 +266,7 @@ void TestHeader::failedWriteKeepsOldFile()
 #ifdef Q_OS_UNIX
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("MED00042.head"));
-    QVERIFY(writeBytes(path, kInstrumentHeader));
+    QVERIFY(writeFile(path, kInstrumentHeader));
     Medicao m;
     QVERIFY(m.readHeader(path));
     m.setObservacoes(QString(3000, QLatin1Char('o')));
@@ -272,7 +277,7 @@ void TestHeader::failedWriteKeepsOldFile()
         QVERIFY(!m.writeHeader(path));
         QVERIFY(!m.rewriteEvaluator(path, QString(3000, QLatin1Char('e')), QStringLiteral("t")));
     }
-    QCOMPARE(readBytes(path), kInstrumentHeader);
+    QCOMPARE(readFile(path), kInstrumentHeader);
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("MED00042.head")});
 #else
     QSKIP("needs a per-process file size limit");
@@ -290,6 +295,8 @@ void TestHeader::observationsStableOverSaves_data()
     QTest::newRow("as the viewer wraps it") << "linha 1\nlinha 2\n " << "linha 1\nlinha 2\n ";
     QTest::newRow("trailing line breaks are the format's") << "fim\n\n" << "fim";
     QTest::newRow("ends with separator") << "a;b;" << "a;b;";
+    QTest::newRow("names its own key") << "Sem observacoes" << "Sem observacoes";
+    QTest::newRow("key and separator inside") << "ver observacoes;anexo\nobservacoes;" << "ver observacoes;anexo\nobservacoes;";
     QTest::newRow("accents") << QString::fromUtf8("Ruído contínuo — ação") << QString::fromUtf8("Ruído contínuo — ação");
 }
 
@@ -298,7 +305,7 @@ void TestHeader::observationsStableOverSaves()
     QFETCH(QString, text);
     QFETCH(QString, stable);
     const QString path = m_dir.filePath(QStringLiteral("stable.head"));
-    QVERIFY(writeBytes(path, kInstrumentHeader));
+    QVERIFY(writeFile(path, kInstrumentHeader));
     Medicao m;
     QVERIFY(m.readHeader(path));
     m.setObservacoes(text);
@@ -307,9 +314,9 @@ void TestHeader::observationsStableOverSaves()
     for (int round = 0; round < 5; ++round) {
         QVERIFY(m.writeHeader(path));
         if (round == 1)
-            settledBytes = readBytes(path);
+            settledBytes = readFile(path);
         if (round > 1)
-            QCOMPARE(readBytes(path), settledBytes);
+            QCOMPARE(readFile(path), settledBytes);
         Medicao back;
         QVERIFY(back.readHeader(path));
         QCOMPARE(back.observacoes(), stable);
@@ -322,7 +329,7 @@ void TestHeader::rewriteEvaluator()
     const QString path = m_dir.filePath(QStringLiteral("stamp.head"));
     QByteArray original = kInstrumentHeader;
     original.replace("empresa_avaliadora; ;", "empresa_avaliadora;Antiga Ltda.;");
-    QVERIFY(writeBytes(path, original));
+    QVERIFY(writeFile(path, original));
 
     Medicao m;
     QVERIFY(m.rewriteEvaluator(path, QString::fromUtf8("Acústica Nova "), QString::fromUtf8("Téc. Joana ")));
@@ -334,7 +341,7 @@ void TestHeader::rewriteEvaluator()
     QByteArray expected = kInstrumentHeader;
     expected.replace("empresa_avaliadora; ;", "empresa_avaliadora;Ac\xFAstica Nova ;");
     expected.replace("responsavel_tecnico; ;", "responsavel_tecnico;T\xE9" "c. Joana ;");
-    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(readFile(path), expected);
 }
 
 void TestHeader::emptyEvaluatorIsWrittenAsBlank()
@@ -342,10 +349,10 @@ void TestHeader::emptyEvaluatorIsWrittenAsBlank()
     // With no profile stored, the evaluator of the moment is empty; written
     // verbatim it would read back as the key's own name.
     const QString path = m_dir.filePath(QStringLiteral("blank.head"));
-    QVERIFY(writeBytes(path, kInstrumentHeader));
+    QVERIFY(writeFile(path, kInstrumentHeader));
     Medicao m;
     QVERIFY(m.rewriteEvaluator(path, QString(), QStringLiteral("Tec ")));
-    QVERIFY(readBytes(path).contains("empresa_avaliadora; ;\r\n"));
+    QVERIFY(readFile(path).contains("empresa_avaliadora; ;\r\n"));
     Medicao back;
     QVERIFY(back.readHeader(path));
     QCOMPARE(back.empresa_avaliadora(), QStringLiteral(" "));

@@ -1,5 +1,5 @@
-#include "medicao.h"
-#include "testutil.h"
+#include "data/medicao.h"
+#include "testsupport/files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,7 +34,7 @@ private:
     QString write(const QString &name, const QByteArray &content)
     {
         const QString path = m_dir.filePath(name);
-        return writeBytes(path, content) ? path : QString();
+        return writeFile(path, content) ? path : QString();
     }
     QTemporaryDir m_dir;
 };
@@ -168,6 +168,15 @@ void TestSamplesResults::results_data()
                                              << Strings{"1", "2", " "};
     QTest::newRow("a later ruido record replaces the first")
         << title + freq + "ruido;1;2;3;4;5;6;7;8;9;10;11;\r\nruido;5;\r\n" << "ruido" << Strings{"5", " "};
+    QTest::newRow("a repeated key: the later line's values first")
+        << title + "dose;1;2;3;\r\ndose;4;5;6;\r\ndose;7;8;9;\r\n" << "dose"
+        << Strings{"7", "8", "9", "4", "5", "6", "1", "2", "3", " ", " ", " "};
+    QTest::newRow("repeated short lines keep their own values together")
+        << title + "exp;1;\r\nexp;2;3;\r\nexp;\r\n" << "exp" << Strings{"2", "3", "1", " ", " ", " "};
+    QTest::newRow("a second freq line goes in front")
+        << title + "freq;a;b;\r\nfreq;c;\r\n" << "freq" << Strings{"c", "a", "b", " "};
+    QTest::newRow("both freq lines count for a one-line ruido")
+        << title + "freq;a;b;\r\nfreq;c;\r\nruido;1;2;3;\r\ndose;1;2;3;\r\n" << "ruido" << Strings{"1", "2", "3", " "};
     QTest::newRow("lf line ends") << QByteArray("R\nlmax;101.2;99.0;100.4\n") << "lmax"
                                   << Strings{"101.2", "99.0", "100.4", " ", " ", " "};
     QTest::newRow("binary junk") << QByteArray("\0\n\xff;dose\n;;ruido;\x81", 18) << "ruido"

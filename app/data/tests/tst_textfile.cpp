@@ -1,5 +1,5 @@
-#include "textfile.h"
-#include "testutil.h"
+#include "data/textfile.h"
+#include "testsupport/files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,10 +80,10 @@ void TestTextFile::writeUsesCrLf()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.txt"));
     QVERIFY(TextFile::write(path, text));
-    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(readFile(path), bytes);
 
     QVERIFY(TextFile::writeLines(path, {QStringLiteral("1"), QString::fromUtf8("ação")}));
-    QCOMPARE(readBytes(path), QByteArray("1\r\na\xE7\xE3o\r\n"));
+    QCOMPARE(readFile(path), QByteArray("1\r\na\xE7\xE3o\r\n"));
 }
 
 void TestTextFile::readAndSplitLines_data()
@@ -104,7 +104,7 @@ void TestTextFile::readAndSplitLines()
     QFETCH(QStringList, lines);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.txt"));
-    QVERIFY(writeBytes(path, bytes));
+    QVERIFY(writeFile(path, bytes));
     bool ok = false;
     QCOMPARE(TextFile::readLines(path, &ok), lines);
     QVERIFY(ok);
@@ -116,9 +116,9 @@ void TestTextFile::writeAfterReadKeepsBytes()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("f.txt"));
     const QByteArray bytes("a\r\r\nb\rc\r\n\x81\xE7\r\n");
-    QVERIFY(writeBytes(path, bytes));
+    QVERIFY(writeFile(path, bytes));
     QVERIFY(TextFile::write(path, TextFile::read(path)));
-    QCOMPARE(readBytes(path), bytes);
+    QCOMPARE(readFile(path), bytes);
 }
 
 void TestTextFile::missingFileIsReported()
@@ -133,18 +133,18 @@ void TestTextFile::failedWriteKeepsOldFile()
 #ifdef Q_OS_UNIX
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("perfil.id"));
-    QVERIFY(writeBytes(path, QByteArray("old content\r\n")));
+    QVERIFY(writeFile(path, QByteArray("old content\r\n")));
     const QString big(4000, QLatin1Char('x'));
     {
         FileSizeLimit limit(512);
         QVERIFY(limit.active());
         QVERIFY(!TextFile::write(path, big));
     }
-    QCOMPARE(readBytes(path), QByteArray("old content\r\n"));
+    QCOMPARE(readFile(path), QByteArray("old content\r\n"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("perfil.id")});
     // And with room to write, the same call succeeds.
     QVERIFY(TextFile::write(path, big));
-    QCOMPARE(readBytes(path).size(), 4000);
+    QCOMPARE(readFile(path).size(), 4000);
 #else
     QSKIP("needs a per-process file size limit");
 #endif

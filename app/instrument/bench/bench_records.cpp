@@ -1,11 +1,15 @@
-// Rebuilding the records table for an instrument folder of many measurements:
-// time per rebuild, and its ratio to reading the same header files raw.
+// Rebuilding the records table for an instrument folder of many measurements,
+// against reading the same header files raw: the first build, which reads
+// every header (through the header-only read path), and the rebuilds that
+// follow a check or a download, which read only headers that changed.
 //   bench_records [MEASUREMENTS=1000] [ROUNDS=20]
-#include "fixtures.h"
-#include "instrumentscan.h"
-#include "localpaths.h"
-#include "mainwindow.h"
-#include "mountedvolumes.h"
+#include "data/fixtures.h"
+#include "instrument/instrumentscan.h"
+#include "instrument/instrumentsession.h"
+#include "platform/localpaths.h"
+#include "shell/widgets/mainwindow.h"
+#include "platform/mountedvolumes.h"
+#include "stand-ins/mounted-volumes/listedvolumes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,17 +49,20 @@ int main(int argc, char **argv)
         Fixtures::writeMeasurement(folder, m);
     }
     // Half of them already downloaded, as after a week of use.
-    LocalPaths::setApplicationDir(tmp.path() + "/data");
+    LocalPathsAt local(tmp.path() + "/data");
+    LocalPaths::install(&local);
     QDir().mkpath(LocalPaths::archiveDir());
     const QStringList heads = QDir(folder).entryList({"*.head"}, QDir::Files);
     for (int i = 0; i < heads.size(); i += 2)
         QFile::copy(folder + "/" + heads[i], LocalPaths::archiveDir() + heads[i]);
 
-    MountedVolumes::setSource([&] { return QList<MountedVolume>{MountedVolumes::instrumentVolumeAt(tmp.path() + "/drive")}; });
+    const QList<MountedVolume> drives{InstrumentScan::instrumentVolumeAt(tmp.path() + "/drive")};
+    ListedVolumes volumes(drives);
+    MountedVolumes::install(&volumes);
     MainWindow window(nullptr);
     window.checkInstrumentConnection();
 
-    std::vector<double> raw, rebuild;
+    std::vector<double> raw, first, rebuild;
     qint64 bytes = 0;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
@@ -69,14 +76,21 @@ int main(int argc, char **argv)
         raw.push_back(t.nsecsElapsed() / 1e6);
 
         t.restart();
+        InstrumentSession fresh;
+        fresh.scan(MountedVolumes::list());
+        fresh.rebuild(LocalPaths::archiveDir());
+        first.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
         window.refreshInstrumentTable();
         rebuild.push_back(t.nsecsElapsed() / 1e6);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the replaced model
     }
     const int rows = window.findChild<QTableView *>("tableView")->model()->rowCount();
     std::printf("measurements           %d (%d rows, %lld header bytes)\n", count, rows, (long long)bytes);
-    std::printf("raw header read        %.2f ms (median of %d)\n", median(raw), rounds);
-    std::printf("table rebuild          %.2f ms (median of %d)\n", median(rebuild), rounds);
-    std::printf("rebuild / raw          %.2fx\n", median(rebuild) / median(raw));
+    std::printf("raw header read             %.2f ms (median of %d)\n", median(raw), rounds);
+    std::printf("first build (all headers)   %.2f ms   %.2fx raw\n", median(first), median(first) / median(raw));
+    std::printf("table rebuild (unchanged)   %.2f ms   %.2fx raw\n", median(rebuild), median(rebuild) / median(raw));
+    std::printf("headers read by the window  %d (for %d rebuilds)\n", window.session().headersRead(), rounds + 1);
     return rows == count ? 0 : 1;
 }

@@ -1,10 +1,10 @@
-#include "demoinstrument.h"
-#include "dialogdriver.h"
-#include "instrumentrecords.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "testenv.h"
+#include "instrument/demoinstrument.h"
+#include "testsupport/dialogdriver.h"
+#include "instrument/instrumentrecords.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "shell/widgets/startup.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,7 +32,6 @@ private:
 void DemoTest::init()
 {
     env.reset(new TestEnv);
-    tableStale = true;
     data = env->path("data");
     Startup::applyOptions(Startup::parseOptions({"dosedesk", "--data-dir", data, "--demo"}));
 }
@@ -74,7 +73,7 @@ void DemoTest::demoNeverTouchesRealDrives()
     writeFile(real + "/NVX2200/REAL.head", "nome_da_medicao;REAL;\r\n");
     env->volumes = {MountedVolume{real, "NVX2200", true, true, false}};
     // A platform list with a real instrument on it, then --demo.
-    MountedVolumes::setSource([this] { return env->volumes; });
+    MountedVolumes::install(&env->listedVolumes);
     QCOMPARE(MountedVolumes::list().size(), 2);
     Startup::applyOptions(Startup::parseOptions({"dosedesk", "--data-dir", data, "--demo"}));
 

@@ -1,8 +1,8 @@
-#include "dialogdriver.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "shell/widgets/startup.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QLabel>
@@ -57,7 +57,6 @@ private:
 void InstrumentScanTest::init()
 {
     env.reset(new TestEnv);
-    tableStale = true;
     driveA = makeInstrumentDrive(env->path("driveA"), "nvx2200_01_00001");
     driveB = makeInstrumentDrive(env->path("driveB"), "nvx2200_01_00002");
     window.reset(new MainWindow(nullptr));
@@ -119,7 +118,7 @@ void InstrumentScanTest::systemDriveFirstConnectsAndRebuilds()
     QVERIFY(first);
     QCOMPARE(first->columnCount(), 5);
     QCOMPARE(first->rowCount(), 0);
-    QVERIFY(!tableStale);
+    QVERIFY(!window->session().isStale());
 
     auto *baixar = window->findChild<QPushButton *>("pushButton_BaixarTudo");
     auto *configurar = window->findChild<QToolButton *>("toolButton_Configurar");

@@ -1,13 +1,14 @@
-#include "dialogdriver.h"
-#include "evaluatorprofile.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "perfil.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "instrument/evaluatorprofile.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "instrument/widgets/perfil.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -29,6 +30,7 @@ private slots:
     void semicolonInsideAValueIsASeparator();
     void accentedValuesAreWindows1252();
     void shortFileShowsMissingValuesEmpty();
+    void failedSaveIsShownAndKeepsTheDialog();
 
 private:
     // Opens the dialog from "Editar"; edit runs on it before save or cancel.
@@ -189,6 +191,27 @@ void ProfilesTest::shortFileShowsMissingValuesEmpty()
     QStringList seen;
     editProfiles([&](Perfil *d) { seen = edits(d); }, false);
     QCOMPARE(seen, (QStringList{"OnlyCompany", "", ""}));
+}
+
+void ProfilesTest::failedSaveIsShownAndKeepsTheDialog()
+{
+    QVERIFY(QDir().mkpath(profile()));  // a folder where the file should be
+    QString warning;
+    bool stillOpen = false;
+    auto warned = DialogDriver::on<QMessageBox>([&](QMessageBox *b) {
+        warning = b->text();
+        b->button(QMessageBox::Ok)->click();
+    }, QString());
+    editProfiles([&](Perfil *d) {
+        d->findChild<QLineEdit *>("lineEdit_EmpAvaliadora")->setText("Acme");
+        d->findChild<QPushButton *>("pushButton_Salvar")->click();
+        stillOpen = d->isVisible();
+    }, false);  // then "Cancelar"
+    QVERIFY(warned->fired());
+    QCOMPARE(warning, QString::fromUtf8("Não foi possível salvar o perfil."));
+    QVERIFY(stillOpen);
+    QVERIFY(QFileInfo(profile()).isDir());
+    QCOMPARE(text("label_TextEmpAvaliadora"), QString());
 }
 
 QTEST_MAIN(ProfilesTest)

@@ -1,9 +1,10 @@
-#include "dialogdriver.h"
-#include "instrumentrecords.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "medicao.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "testsupport/filesizelimit.h"
+#include "instrument/instrumentrecords.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "data/medicao.h"
+#include "testsupport/testenv.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -61,6 +62,8 @@ private slots:
     void singleDownloadWhenUnplugged();
     void downloadAllCopiesWhatIsMissing();
     void downloadAllWithEmptyInstrument();
+    void failedCopiesLeaveRowsToDownload();
+    void eachHeaderIsReadOnceWhileItStaysTheSame();
 
 private:
     QString inst(const QString &name) const { return drive + "/NVX2200/" + name; }
@@ -88,8 +91,6 @@ private:
 void RecordsTest::init()
 {
     env.reset(new TestEnv);
-    tableStale = true;
-    allDownloaded = false;
     drive = makeInstrumentDrive(env->path("drive"), "nvx2200_01_00007");
     env->volumes = {MountedVolume{"/", "system", true, true, false}, MountedVolume{drive, "NVX2200", true, true, false}};
     window.reset(new MainWindow(nullptr));
@@ -165,10 +166,10 @@ void RecordsTest::syncedIsAnExactHeaderFileName()
     QVERIFY(model()->index(3, 4).data(Qt::DecorationRole).isNull());
 
     // The lists behind the table.
-    const InstrumentRecords::SyncLists lists = InstrumentRecords::syncLists(drive + "/NVX2200/", env->path("Z2registros/"));
-    QCOMPARE(lists.syncedHeaderPaths.size(), 2);
-    QCOMPARE(QStringList(lists.instrumentMeasurementNames).size(), 4);
-    QVERIFY(lists.instrumentMeasurementNames.contains("a"));
+    const InstrumentSession &session = window->session();
+    QCOMPARE(session.syncedHeaderPaths().size(), 2);
+    QCOMPARE(session.instrumentMeasurementNames().size(), 4);
+    QVERIFY(session.instrumentMeasurementNames().contains("a"));
 }
 
 void RecordsTest::cellsOfMissingAndEmptyValues()
@@ -285,7 +286,7 @@ void RecordsTest::downloadAllCopiesWhatIsMissing()
     QCOMPARE(busy->text(), QString::fromUtf8("Download Concluído!!"));
     QCOMPARE(window->findChild<QStatusBar *>("statusBar")->currentMessage(),
              QString("Dados do instrumento foram baixados no computador !!"));
-    QVERIFY(allDownloaded);
+    QVERIFY(window->session().allDownloaded());
 
     QCOMPARE(readFile(archive("M001.dat")), QByteArray("d1"));
     QCOMPARE(readFile(archive("M001.hist")), QByteArray("h1"));
@@ -309,7 +310,7 @@ void RecordsTest::downloadAllWithEmptyInstrument()
             busy = b;
     QVERIFY(busy);
     QCOMPARE(busy->text(), QString::fromUtf8("Download Concluído!!"));
-    QVERIFY(allDownloaded);
+    QVERIFY(window->session().allDownloaded());
     QCOMPARE(model()->rowCount(), 0);
 
     // Unplugged: only the message, and the table is rebuilt all the same.
@@ -323,6 +324,90 @@ void RecordsTest::downloadAllWithEmptyInstrument()
     window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
     QVERIFY(driver->fired());
     QCOMPARE(text, QString::fromUtf8("Instrumento desconectado.\nNão foi possível baixar dados"));
+}
+
+void RecordsTest::failedCopiesLeaveRowsToDownload()
+{
+#ifdef Q_OS_UNIX
+    writeFile(inst("M001.head"), header("M001"));
+    writeFile(inst("M001.dat"), QByteArray(8192, 's'));  // no room for it below
+    writeFile(inst("M001.hist"), "h1");
+    writeFile(inst("M002.head"), header("M002"));
+    writeFile(inst("M002.dat"), "d2");
+    writeFile(inst("M003.head"), header("M003"));
+    writeFile(inst("M003.dat"), "d3");
+    writeFile(archive("M003.head"), header("M003"));
+    writeFile(archive("M003.dat"), "an older copy of another size");  // never replaced
+    QVERIFY(window->checkInstrumentConnection());
+    // Boxes of earlier tests may not have clicked themselves away yet.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    QPointer<QMessageBox> busy;
+    {
+        FileSizeLimit disk(4096);
+        QVERIFY(disk.active());
+        window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(w); b && !before.contains(w) && b->windowTitle() == "Baixar todos os dados")
+            busy = b;
+    QVERIFY(busy);
+    QCOMPARE(busy->text(), QString::fromUtf8("Download incompleto!\nMedições que não puderam ser baixadas: 2"));
+    QVERIFY(!window->session().allDownloaded());  // so "Deletar Tudo" asks its cautious question
+    // M001's header waits for its samples: the row can be downloaded again.
+    QVERIFY(!QFile::exists(archive("M001.head")));
+    QCOMPARE(readFile(archive("M001.hist")), QByteArray("h1"));
+    QCOMPARE(column(0), (QStringList{"M003", "M002", "M001"}));
+    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado", "------------"}));
+    // The box waits for the user.
+    QTest::qWait(1800);
+    QVERIFY(busy && busy->isVisible());
+    busy->button(QMessageBox::Ok)->click();
+
+    // A single download that fails says nothing and leaves the row as it was...
+    {
+        FileSizeLimit disk(4096);
+        QVERIFY(clickStatus(2, QString::fromUtf8("Sim")));
+    }
+    QVERIFY(!QFile::exists(archive("M001.head")));
+    QCOMPARE(column(4).last(), QString("------------"));
+    // ...and with room it completes.
+    QVERIFY(clickStatus(2, QString::fromUtf8("Sim")));
+    QCOMPARE(readFile(archive("M001.dat")).size(), 8192);
+    QCOMPARE(column(4).last(), QString("Sincronizado"));
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
+}
+
+void RecordsTest::eachHeaderIsReadOnceWhileItStaysTheSame()
+{
+    for (const char *n : {"M001", "M002", "M003"}) {
+        writeFile(inst(QString(n) + ".head"), header(n));
+        writeFile(inst(QString(n) + ".dat"), "d");
+    }
+    // The system drive comes first, so every check rebuilds the table.
+    QVERIFY(window->checkInstrumentConnection());
+    const InstrumentSession &session = window->session();
+    QCOMPARE(session.headersRead(), 3);
+
+    // "Baixar Tudo" checks, rebuilds, downloads and rebuilds: no header of
+    // the instrument is read again.
+    window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
+    QVERIFY(session.allDownloaded());
+    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado", "Sincronizado"}));
+    QCOMPARE(session.headersRead(), 3);
+
+    // A header that changes is read again, and only that one.
+    writeFile(inst("M002.head"), header("M002 revisado"));
+    QVERIFY(window->checkInstrumentConnection());
+    QCOMPARE(session.headersRead(), 4);
+    QCOMPARE(column(0), (QStringList{"M003", "M002 revisado", "M001"}));
+    // A new one likewise; one that is gone leaves its row.
+    writeFile(inst("M004.head"), header("M004"));
+    QFile::remove(inst("M001.head"));
+    QVERIFY(window->checkInstrumentConnection());
+    QCOMPARE(session.headersRead(), 5);
+    QCOMPARE(column(0), (QStringList{"M004", "M003", "M002 revisado"}));
 }
 
 QTEST_MAIN(RecordsTest)

@@ -1,10 +1,10 @@
-#include "dialogdriver.h"
-#include "filedialogs.h"
-#include "instrumentrecords.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "scriptedfiledialogs.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "platform/widgets/filedialogs.h"
+#include "instrument/instrumentrecords.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "stand-ins/file-dialogs/scriptedfiledialogs.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -47,9 +47,7 @@ void TransferTest::init()
 {
     env.reset(new TestEnv);
     dialogs = ScriptedFileDialogs();
-    FileDialogs::setCurrent(&dialogs);
-    tableStale = true;
-    allDownloaded = false;
+    FileDialogs::install(&dialogs);
     drive = makeInstrumentDrive(env->path("drive"), "nvx2200_01_00007");
     for (const char *f : {"M001.head", "M001.dat", "M001.hist", "M002.head", "notes.txt"})
         writeFile(inst(f), f);
@@ -60,7 +58,7 @@ void TransferTest::init()
 void TransferTest::cleanup()
 {
     window.reset();
-    FileDialogs::setCurrent(nullptr);
+    FileDialogs::install(nullptr);
     env.reset();
 }
 
@@ -100,14 +98,14 @@ void TransferTest::deleteAllQuestionFollowsTheFlag()
     if (downloadAllFirst) {
         QVERIFY(window->checkInstrumentConnection());  // enables the button
         window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
-        QVERIFY(allDownloaded);
+        QVERIFY(window->session().allDownloaded());
     }
     QPointer<QMessageBox> busy;
     QCOMPARE(deleteAll(QString::fromUtf8("Sim"), &busy), question);
 
     const QStringList left = QDir(drive + "/NVX2200").entryList(QDir::Files);
     QCOMPARE(left, (QStringList{"config_nvx2200.cfg", "notes.txt"}));
-    QVERIFY(!allDownloaded);
+    QVERIFY(!window->session().allDownloaded());
     QCOMPARE(window->findChild<QTableView *>("tableView")->model()->rowCount(), 0);
     QCOMPARE(window->findChild<QStatusBar *>("statusBar")->currentMessage(), QString("Dados deletados!"));
 
@@ -125,10 +123,10 @@ void TransferTest::deleteAllQuestionFollowsTheFlag()
 
 void TransferTest::deleteAllAnsweredNoRemovesNothing()
 {
-    allDownloaded = true;
+    window->session().setAllDownloaded(true);
     QVERIFY(!deleteAll(QString::fromUtf8("Não")).isEmpty());
     QCOMPARE(QDir(drive + "/NVX2200").entryList(QDir::Files).size(), 6);
-    QVERIFY(allDownloaded);
+    QVERIFY(window->session().allDownloaded());
 }
 
 void TransferTest::deleteAllWhenUnplugged()

@@ -151,6 +151,12 @@
         <source>Configuração Finalizada !</source>
         <translation>¡Configuración finalizada!</translation>
     </message>
+    <message>
+        <source>Não foi possível gravar a configuração no instrumento.
+Verifique se ele está conectado e não está protegido contra gravação.</source>
+        <translation>No fue posible grabar la configuración en el instrumento.
+Verifique que esté conectado y no esté protegido contra escritura.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -422,6 +428,12 @@ No es posible borrar los datos</translation>
         <source>Escolha destino da exportação</source>
         <translation>Elija el destino de la exportación</translation>
     </message>
+    <message>
+        <source>Download incompleto!
+Medições que não puderam ser baixadas: %1</source>
+        <translation>¡Descarga incompleta!
+Mediciones que no se pudieron descargar: %1</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -502,6 +514,10 @@ del computador</translation>
         <source>Salvar</source>
         <translation>Guardar</translation>
     </message>
+    <message>
+        <source>Não foi possível salvar o perfil.</source>
+        <translation>No fue posible guardar el perfil.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -512,6 +528,10 @@ del computador</translation>
     <message>
         <source>Idioma:</source>
         <translation>Idioma:</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar a escolha do idioma.</source>
+        <translation>No fue posible guardar la elección del idioma.</translation>
     </message>
 </context>
 <context>

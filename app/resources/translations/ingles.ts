@@ -151,6 +151,12 @@
         <source>Configuração Finalizada !</source>
         <translation>Configuration complete!</translation>
     </message>
+    <message>
+        <source>Não foi possível gravar a configuração no instrumento.
+Verifique se ele está conectado e não está protegido contra gravação.</source>
+        <translation>Could not write the configuration to the instrument.
+Check that it is connected and not write-protected.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -422,6 +428,12 @@ The data cannot be deleted</translation>
         <source>Escolha destino da exportação</source>
         <translation>Choose the export destination</translation>
     </message>
+    <message>
+        <source>Download incompleto!
+Medições que não puderam ser baixadas: %1</source>
+        <translation>Download incomplete!
+Measurements that could not be downloaded: %1</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -502,6 +514,10 @@ data</translation>
         <source>Salvar</source>
         <translation>Save</translation>
     </message>
+    <message>
+        <source>Não foi possível salvar o perfil.</source>
+        <translation>Could not save the profile.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -512,6 +528,10 @@ data</translation>
     <message>
         <source>Idioma:</source>
         <translation>Language:</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar a escolha do idioma.</source>
+        <translation>Could not save the language choice.</translation>
     </message>
 </context>
 <context>

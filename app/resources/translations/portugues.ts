@@ -151,6 +151,12 @@
         <source>Configuração Finalizada !</source>
         <translation>Configuração Finalizada !</translation>
     </message>
+    <message>
+        <source>Não foi possível gravar a configuração no instrumento.
+Verifique se ele está conectado e não está protegido contra gravação.</source>
+        <translation>Não foi possível gravar a configuração no instrumento.
+Verifique se ele está conectado e não está protegido contra gravação.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -422,6 +428,12 @@ Não é possivel deletar dados</translation>
         <source>Escolha destino da exportação</source>
         <translation>Escolha destino da exportação</translation>
     </message>
+    <message>
+        <source>Download incompleto!
+Medições que não puderam ser baixadas: %1</source>
+        <translation>Download incompleto!
+Medições que não puderam ser baixadas: %1</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -502,6 +514,10 @@ do computador</translation>
         <source>Salvar</source>
         <translation>Salvar</translation>
     </message>
+    <message>
+        <source>Não foi possível salvar o perfil.</source>
+        <translation>Não foi possível salvar o perfil.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -512,6 +528,10 @@ do computador</translation>
     <message>
         <source>Idioma:</source>
         <translation>Idioma:</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar a escolha do idioma.</source>
+        <translation>Não foi possível salvar a escolha do idioma.</translation>
     </message>
 </context>
 <context>

@@ -1,10 +1,11 @@
-#include "dialogdriver.h"
-#include "mainwindow.h"
-#include "startup.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "shell/widgets/mainwindow.h"
+#include "shell/widgets/startup.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -26,6 +27,7 @@ private slots:
     void cancelChangesNothing();
     void namesListedInCurrentLanguage();
     void sameLanguageAgainStillRewritesAndRestarts();
+    void failedStoreKeepsTheLanguageAndDoesNotRestart();
 
 private:
     struct Answer {
@@ -116,6 +118,23 @@ void LanguageActionTest::sameLanguageAgainStillRewritesAndRestarts()
     QCOMPARE(env->processes.restarts.size(), 2);
     // The Portuguese catalog is not an identity: it accents the first evaluator.
     QCOMPARE(w.findChild<QRadioButton *>("radioButton_usuario1")->text(), QString::fromUtf8("Usuário 1"));
+}
+
+void LanguageActionTest::failedStoreKeepsTheLanguageAndDoesNotRestart()
+{
+    QVERIFY(QFile::remove(env->path("lingua.lg")));
+    QVERIFY(QDir().mkpath(env->path("lingua.lg")));  // cannot be written
+    MainWindow w(nullptr);
+    QString warning;
+    auto warned = DialogDriver::on<QMessageBox>([&](QMessageBox *b) {
+        warning = b->text();
+        b->button(QMessageBox::Ok)->click();
+    }, QString());
+    choose(w, "Spanish");
+    QVERIFY(warned->fired());
+    QCOMPARE(warning, QString("Could not save the language choice."));
+    QVERIFY(env->processes.restarts.isEmpty());
+    QCOMPARE(w.findChild<QAction *>("actionSair")->text(), QString("Exit"));
 }
 
 QTEST_MAIN(LanguageActionTest)

@@ -1,9 +1,9 @@
-#include "dialogdriver.h"
-#include "instrumentscan.h"
-#include "mainwindow.h"
-#include "medidas.h"
-#include "sobre.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "instrument/instrumentscan.h"
+#include "shell/widgets/mainwindow.h"
+#include "viewer/widgets/medidas.h"
+#include "shell/widgets/sobre.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QLabel>
@@ -36,6 +36,7 @@ private slots:
     void aboutDialogIsTheSameEachTime();
     void configureWhileDisconnectedExplains();
     void evaluatorRadioButtonsOnlySelect();
+    void manualOpensTheProductPage();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -44,7 +45,6 @@ private:
 void MainWindowTest::init()
 {
     env.reset(new TestEnv);
-    tableStale = true;
 }
 
 void MainWindowTest::cleanup()
@@ -226,6 +226,21 @@ void MainWindowTest::evaluatorRadioButtonsOnlySelect()
     QVERIFY(one->isChecked() && !two->isChecked());
     QCOMPARE(w.findChild<QLabel *>("label_TextEmpAvaliadora")->text(), label);
     QCOMPARE(QDir(env->path("Z2registros/Perfil")).entryList(QDir::Files), files);
+}
+
+void MainWindowTest::manualOpensTheProductPage()
+{
+    MainWindow w(nullptr);
+    w.findChild<QPushButton *>("pushButton_Manual")->click();
+    w.findChild<QAction *>("actionManual")->trigger();
+    // The maker's page of the instrument, over a secure connection, in the
+    // desktop's browser; nothing else is opened.
+    QCOMPARE(env->desktop.opened.size(), 2);
+    for (const QUrl &url : env->desktop.opened) {
+        QCOMPARE(url.scheme(), QString("https"));
+        QVERIFY2(url.host().contains("tervanis"), qPrintable(url.toString()));
+        QVERIFY2(url.path().contains("nvx-2200"), qPrintable(url.toString()));
+    }
 }
 
 QTEST_MAIN(MainWindowTest)

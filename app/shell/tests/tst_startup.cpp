@@ -1,12 +1,14 @@
-#include "dialogdriver.h"
-#include "language.h"
-#include "mainwindow.h"
-#include "medidas.h"
-#include "startup.h"
-#include "testenv.h"
+#include "testsupport/dialogdriver.h"
+#include "testsupport/filesizelimit.h"
+#include "shell/language.h"
+#include "shell/widgets/mainwindow.h"
+#include "viewer/widgets/medidas.h"
+#include "shell/widgets/startup.h"
+#include "testsupport/testenv.h"
 
 #include <QAction>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -25,6 +27,7 @@ private slots:
     void firstRunAsksAndStores_data();
     void firstRunAsksAndStores();
     void firstRunCancelledStoresNothing();
+    void firstRunStoreFailureIsShown();
     void storedLanguage_data();
     void storedLanguage();
     void pageStackAndWindow();
@@ -115,6 +118,34 @@ void StartupTest::firstRunCancelledStoresNothing()
     Startup::chooseLanguage(*translator);
     QVERIFY(again->fired());
     QCOMPARE(env->processes.runs.size(), 2);
+}
+
+void StartupTest::firstRunStoreFailureIsShown()
+{
+#ifdef Q_OS_UNIX
+    auto asked = DialogDriver::on<QInputDialog>([](QInputDialog *d) {
+        d->setTextValue("English");
+        d->accept();
+    }, QString());
+    QString warning;
+    auto warned = DialogDriver::on<QMessageBox>([&](QMessageBox *b) {
+        warning = b->text();
+        b->button(QMessageBox::Ok)->click();
+    }, QString());
+    {
+        FileSizeLimit disk(8);  // lingua.lg cannot be written
+        QVERIFY(disk.active());
+        Startup::chooseLanguage(*translator);
+    }
+    QVERIFY(asked->fired());
+    QVERIFY(warned->fired());
+    QVERIFY(!QFile::exists(env->path("lingua.lg")));
+    // This run goes on in the chosen language and says so in it.
+    QCOMPARE(warning, QString("Could not save the language choice."));
+    QCOMPARE(mainWindowText("Conectar"), QString("Connect"));
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
 }
 
 void StartupTest::storedLanguage_data()

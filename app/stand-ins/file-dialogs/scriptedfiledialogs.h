@@ -1,5 +1,5 @@
 #pragma once
-#include "filedialogs.h"
+#include "platform/widgets/filedialogs.h"
 
 #include <QList>
 #include <QQueue>

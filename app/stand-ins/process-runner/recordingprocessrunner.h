@@ -1,5 +1,5 @@
 #pragma once
-#include "processrunner.h"
+#include "platform/processrunner.h"
 
 #include <QList>
 

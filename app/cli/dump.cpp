@@ -1,0 +1,82 @@
+// dump BASEPATH: a measurement's three files as JSON.
+#include "cli/command.h"
+#include "cli/inputfile.h"
+#include "cli/json.h"
+
+#include "data/medicao.h"
+
+#include <QFile>
+
+namespace {
+
+int runDump(const QCommandLineParser &parser)
+{
+    const QString cmd = QStringLiteral("dump");
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 1)
+        return usageError(cmd, QStringLiteral("expects one BASEPATH"));
+    // The extensions are cut from the name's own bytes, which need not be
+    // valid in the locale's encoding.
+    QByteArray nativeBase = nativeArgument(args.first());
+    for (const char *ext : {".head", ".dat", ".hist"}) {
+        if (nativeBase.endsWith(ext)) {
+            nativeBase.chop(int(qstrlen(ext)));
+            break;
+        }
+    }
+    const QString base = QFile::decodeName(nativeBase);
+    const InputFile head(nativeBase + ".head");
+    const InputFile dat(nativeBase + ".dat");
+    const InputFile hist(nativeBase + ".hist");
+    for (const InputFile *file : {&head, &dat, &hist}) {
+        if (!file->ok()) {
+            printError(cmd, file->error());
+            return ExitInput;
+        }
+    }
+
+    Medicao record;
+    if (!record.readHeader(head.path()) || !record.readSamples(dat.path()) || !record.readResults(hist.path())) {
+        printError(cmd, QStringLiteral("cannot read the files of %1").arg(base));
+        return ExitInput;
+    }
+
+    JsonObject header;
+    const QStringList headerValues = record.headerValues();
+    for (int i = 0; i < Medicao::HeaderFieldCount; ++i)
+        header.add(Medicao::headerKeys().at(i), headerValues.at(i));
+
+    JsonObject results;
+    for (int i = 0; i < Medicao::ProfileResultCount; ++i)
+        results.add(Medicao::profileResultKeys().at(i), record.profileResult(i));
+    results.add(QStringLiteral("freq"), record.freq());
+    results.add(QStringLiteral("ruido"), record.ruido());
+    results.add(QStringLiteral("exceedanceCount"), record.exceedanceCount());
+    results.add(QStringLiteral("exceedanceTempo"), record.exceedanceTempo());
+    results.add(QStringLiteral("exceedanceCountUser"), record.exceedanceCountUser());
+    results.add(QStringLiteral("exceedanceTempoUser"), record.exceedanceTempoUser());
+
+    JsonObject samples;
+    for (int i = 0; i < Medicao::SampleColumnCount; ++i)
+        samples.add(Medicao::sampleColumnKeys().at(i), record.sampleColumn(i));
+
+    JsonObject doc;
+    doc.add(QStringLiteral("cabecalho"), header);
+    doc.add(QStringLiteral("resultados"), results);
+    doc.add(QStringLiteral("amostras"), samples);
+    printOut(doc.toJson());
+    return ExitOk;
+}
+
+} // namespace
+
+extern const Command dumpCommand = {
+    "dump", "BASEPATH",
+    "print a measurement (BASEPATH.head, .dat and .hist) as JSON",
+    "Prints one JSON object with the groups \"cabecalho\" (header), \"resultados\"\n"
+    "(results) and \"amostras\" (sample columns). Keys are the field names, values\n"
+    "the texts as stored, vectors as arrays. BASEPATH may also be given with one\n"
+    "of the three extensions. All three files must exist.\n",
+    nullptr,
+    runDump,
+};

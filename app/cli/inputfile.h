@@ -1,0 +1,35 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A file named on the command line, looked at before it is read so that the
+// message says what is wrong with it: missing, not readable (with the
+// system's reason), not a regular file, or too large to be an instrument
+// file. Names that are not valid in the locale's encoding (a Latin-1 name on
+// a UTF-8 system) are used as the raw bytes the user gave.
+class InputFile
+{
+public:
+    explicit InputFile(const QByteArray &nativePath);
+    ~InputFile();
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
+
+    bool ok() const { return m_error.isEmpty(); }
+    // "missing file: PATH", "not readable: PATH (reason)", ...
+    QString error() const { return m_error; }
+    // The path to give the readers while this object lives.
+    QString path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    QString m_error;
+};
+
+// The bytes of a command-line argument as the system gave them: the decoded
+// argument cannot always be encoded back to them. Call setNativeArguments()
+// from main() first.
+void setNativeArguments(int argc, char **argv);
+QByteArray nativeArgument(const QString &argument);

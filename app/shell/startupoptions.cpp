@@ -1,0 +1,90 @@
+#include "shell/startupoptions.h"
+
+#include "instrument/demoinstrument.h"
+#include "instrument/instrumentscan.h"
+#include "platform/localpaths.h"
+#include "platform/mountedvolumes.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+QStringList &storedRestartArguments()
+{
+    static QStringList args;
+    return args;
+}
+
+// --data-dir: the local data in the folder the user gave.
+LocalPathsAt &dataDirPaths()
+{
+    static LocalPathsAt paths;
+    return paths;
+}
+} // namespace
+
+QStringList StartupOptions::toArguments() const
+{
+    QStringList args;
+    if (!dataDir.isEmpty())
+        args << QStringLiteral("--data-dir") << QFileInfo(dataDir).absoluteFilePath();
+    for (const QString &dir : instrumentDirs)
+        args << QStringLiteral("--instrument") << QFileInfo(dir).absoluteFilePath();
+    if (demo)
+        args << QStringLiteral("--demo");
+    return args;
+}
+
+namespace Startup {
+
+StartupOptions parseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("NVX-2200 noise dosimeter: measurements, reports and configuration."));
+    parser.addHelpOption();
+    QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                               QStringLiteral("Keep the local data (lingua.lg, Z2registros/) in DIR instead of the program's folder."),
+                               QStringLiteral("DIR"));
+    QCommandLineOption instrument(QStringLiteral("instrument"),
+                                  QStringLiteral("Present DIR as a connected, writable NVX2200 drive (after the real volumes)."),
+                                  QStringLiteral("DIR"));
+    QCommandLineOption demo(QStringLiteral("demo"),
+                            QStringLiteral("Use the built-in demo instrument (made on first use in the local data folder) "
+                                           "instead of real drives."));
+    parser.addOption(dataDir);
+    parser.addOption(instrument);
+    parser.addOption(demo);
+    parser.process(arguments);
+
+    StartupOptions options;
+    options.dataDir = parser.value(dataDir);
+    options.instrumentDirs = parser.values(instrument);
+    options.demo = parser.isSet(demo);
+    return options;
+}
+
+void applyOptions(const StartupOptions &options)
+{
+    if (!options.dataDir.isEmpty()) {
+        dataDirPaths().setFolder(QFileInfo(options.dataDir).absoluteFilePath());
+        LocalPaths::install(&dataDirPaths());
+        QDir().mkpath(LocalPaths::applicationDir());
+    }
+    MountedVolumes::clearExtra();
+    if (options.demo) {
+        // The demo never looks at, let alone writes to, the real drives.
+        MountedVolumes::install(&MountedVolumes::none());
+        MountedVolumes::addExtra(InstrumentScan::instrumentVolumeAt(DemoInstrument::ensure()));
+    }
+    for (const QString &dir : options.instrumentDirs)
+        MountedVolumes::addExtra(InstrumentScan::instrumentVolumeAt(QFileInfo(dir).absoluteFilePath()));
+    storedRestartArguments() = options.toArguments();
+}
+
+QStringList restartArguments()
+{
+    return storedRestartArguments();
+}
+
+} // namespace Startup
