@@ -23,6 +23,38 @@ QString viewerText(const char *source)
     return QCoreApplication::translate("Medidas", source);
 }
 
+// A plot drawn while hidden is replotted when it is shown, not at once:
+// nobody sees its buffer meanwhile, pictures are rendered afresh by toPixmap,
+// and a replot of a large measurement costs tens of milliseconds.
+const char kReplotPending[] = "replotPending";
+
+class ReplotOnShow : public QObject
+{
+public:
+    explicit ReplotOnShow(QCustomPlot *plot)
+        : QObject(plot)
+    {
+        plot->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->property(kReplotPending).toBool()) {
+            watched->setProperty(kReplotPending, false);
+            static_cast<QCustomPlot *>(watched)->replot(QCustomPlot::rpQueuedRefresh);
+        }
+        return false;
+    }
+};
+
+void refresh(QCustomPlot *plot)
+{
+    const bool visible = plot->isVisible();
+    plot->setProperty(kReplotPending, !visible);
+    if (visible)
+        plot->replot(QCustomPlot::rpRefreshHint);
+}
+
 QFont arial(int pointSize)
 {
     return QFont(QStringLiteral("Arial"), pointSize);
@@ -124,7 +156,7 @@ void printStyleBarChart(QCustomPlot *plot, CustomBars *bars, int xTickPointSize)
     y->setTickLabelFont(arial(7));
     if (bars)
         bars->setFont(arial(7));
-    plot->replot(QCustomPlot::rpRefreshHint);
+    refresh(plot);
 }
 
 CustomBars *newBars(QCustomPlot *plot, const QColor &colour)
@@ -186,6 +218,12 @@ MeasurementCharts::MeasurementCharts(QCustomPlot *history, QCustomPlot *histogra
     , m_histogram(histogram)
     , m_bands(bands)
 {
+    for (QCustomPlot *plot : {history, histogram, bands}) {
+        // Wide graph pens drawn as one polyline make a 10 000-sample history
+        // take over half a second a replot; segment by segment it is fast.
+        plot->setPlottingHint(QCP::phFastPolylines, true);
+        new ReplotOnShow(plot);
+    }
 }
 
 QCustomPlot *MeasurementCharts::plot(Kind kind) const
@@ -280,7 +318,7 @@ void MeasurementCharts::plotHistory(const Medicao &header, const Medicao &data, 
     else
         plot->yAxis->setRange(58, 120);
 
-    plot->replot(QCustomPlot::rpRefreshHint);
+    refresh(plot);
 }
 
 void MeasurementCharts::plotHistogram(const Medicao &header, const Medicao &data, int profile)
@@ -310,7 +348,7 @@ void MeasurementCharts::plotHistogram(const Medicao &header, const Medicao &data
 
     setBarValueRange(plot->yAxis, *std::max_element(times.cbegin(), times.cend()));
     plot->xAxis->setRange(0, 18);
-    plot->replot(QCustomPlot::rpRefreshHint);
+    refresh(plot);
 }
 
 void MeasurementCharts::plotBands(const Medicao &data)
@@ -345,7 +383,7 @@ void MeasurementCharts::plotBands(const Medicao &data)
         largest = std::max(largest, level);
     setBarValueRange(plot->yAxis, largest);
     plot->xAxis->setRange(0, keys.size() + 1);
-    plot->replot(QCustomPlot::rpRefreshHint);
+    refresh(plot);
 }
 
 void MeasurementCharts::applyPrintStyleHistory()
@@ -364,7 +402,7 @@ void MeasurementCharts::applyPrintStyleHistory()
     plot->yAxis->setLabelFont(arial(7));
     plot->legend->setFont(arial(7));
     plot->legend->setTextColor(Qt::black);
-    plot->replot(QCustomPlot::rpRefreshHint);
+    refresh(plot);
 }
 
 void MeasurementCharts::applyPrintStyleHistogram()

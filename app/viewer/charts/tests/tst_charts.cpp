@@ -93,6 +93,7 @@ private slots:
     void printStyles();
     void legendStandsRightOfChart();
     void reportPicturesInOrder();
+    void hiddenPlotIsDrawnWhenShown();
 };
 
 void ChartsTest::historyLevelsBelow60AreDrawnAt60()
@@ -432,6 +433,37 @@ void ChartsTest::reportPicturesInOrder()
     QVERIFY(pictures.at(0).toImage() != pictures.at(1).toImage());
     QVERIFY(pictures.at(3).toImage() != pictures.at(4).toImage());
     QVERIFY(pictures.at(6).toImage() == pictures.at(8).toImage());
+}
+
+void ChartsTest::hiddenPlotIsDrawnWhenShown()
+{
+    const Records r = measurement(samplesAt({70, 80, 90, 85}));
+    QCustomPlot history, histogram, bands;
+    Charts::MeasurementCharts charts(&history, &histogram, &bands);
+    history.resize(400, 200);
+    history.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&history));
+    history.hide();
+    charts.plotHistory(r.header, r.data, 0);
+
+    auto greenPixels = [&history] {
+        const QImage image = history.grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == QColor(Qt::green);
+        }
+        return count;
+    };
+    QCOMPARE(greenPixels(), 0);
+    history.show();
+    QTRY_VERIFY(greenPixels() > 100);
+
+    // A visible plot is replotted at once.
+    const QImage before = history.grab().toImage();
+    const Records other = measurement(samplesAt({100, 60, 100, 60}));
+    charts.plotHistory(other.header, other.data, 0);
+    QVERIFY(history.grab().toImage() != before);
 }
 
 QTEST_MAIN(ChartsTest)
