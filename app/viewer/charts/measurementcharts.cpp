@@ -94,9 +94,13 @@ QVector<QString> historyTickLabels(const QVector<QString> &times, const QString 
 QSharedPointer<QCPAxisTickerText> textTicker(const QVector<double> &keys,
                                              const QVector<QString> &labels)
 {
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    // Keys come in ascending order: each insertion goes at the end.
+    QMap<double, QString> ticks;
     const int count = std::min(keys.size(), labels.size());
-    ticker->addTicks(keys.mid(0, count), labels.mid(0, count));
+    for (int i = 0; i < count; ++i)
+        ticks.insert(ticks.cend(), keys.at(i), labels.at(i));
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    ticker->setTicks(ticks);
     return ticker;
 }
 
@@ -174,6 +178,39 @@ CustomBars *newBars(QCustomPlot *plot, const QColor &colour)
 
 double chartValue(const QString &text)
 {
+    // The instrument writes plain decimals ("85.3"). Up to 15 digits with at
+    // most 22 after the point, the digits as an integer and the power of ten
+    // are both exact doubles, so one division gives the correctly rounded
+    // value, the same as toDouble() gives, at a fraction of its cost. Any
+    // other form goes through toDouble().
+    const int size = text.size();
+    const QChar *c = text.constData();
+    int i = 0;
+    const bool negative = size > 0 && c[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    qint64 mantissa = 0;
+    int digits = 0, decimals = -1;
+    for (; i < size; ++i) {
+        const ushort u = c[i].unicode();
+        if (u >= '0' && u <= '9') {
+            mantissa = mantissa * 10 + (u - '0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (u == '.' && decimals < 0 && digits > 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (i == size && digits > 0 && digits <= 15 && decimals != 0 && decimals <= 22) {
+        static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double value = double(mantissa) / powers[std::max(decimals, 0)];
+        return negative ? -value : value;
+    }
     const double value = text.toDouble();
     return std::isfinite(value) ? value : 0.0;
 }

@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <cmath>
+#include <cstring>
+
 using namespace MeasurementTexts;
 using Charts::Kind;
 using Charts::Style;
@@ -76,6 +79,7 @@ class ChartsTest : public QObject
     }
 
 private slots:
+    void chartValueReadsAsToDouble();
     void historyLevelsBelow60AreDrawnAt60();
     void historyValueRange_data();
     void historyValueRange();
@@ -95,6 +99,38 @@ private slots:
     void reportPicturesInOrder();
     void hiddenPlotIsDrawnWhenShown();
 };
+
+void ChartsTest::chartValueReadsAsToDouble()
+{
+    // Whatever form a text takes, the chart reads the number toDouble()
+    // reads, bit for bit, and 0 where that is no finite number.
+    auto expected = [](const QString &text) {
+        const double v = text.toDouble();
+        return std::isfinite(v) ? v : 0.0;
+    };
+    QStringList texts{"85.3", "0", "-0", "-3.25", "142.5", "0.1", "007", "5.", ".5", "-.5", "+5",
+                      " 85", "85 ", "1e3", "nan", "inf", "-", "", " ", "85,3", "8.5.3",
+                      "123456789012345", "1234567890123456", "12345678901234567890",
+                      "0.0000000000000000000001", "0.00000000000000000000001",
+                      "99999999999999.9", "1.7976931348623157e308", "1e400"};
+    // And many plain decimals of the instrument's kind and beyond.
+    quint32 state = 12345;
+    auto next = [&state] { state = state * 1664525u + 1013904223u; return state >> 8; };
+    for (int i = 0; i < 20000; ++i) {
+        QString t = QString::number(next() % 100000000);
+        const int point = int(next() % (t.size() + 1));
+        if (point < t.size() && point > 0)
+            t.insert(point, QLatin1Char('.'));
+        if (next() % 4 == 0)
+            t.prepend(QLatin1Char('-'));
+        texts << t;
+    }
+    for (const QString &text : texts) {
+        const double got = Charts::chartValue(text), want = expected(text);
+        QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
+                 qPrintable(QString("\"%1\": %2, toDouble %3").arg(text).arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
+    }
+}
 
 void ChartsTest::historyLevelsBelow60AreDrawnAt60()
 {
