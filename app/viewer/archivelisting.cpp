@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QTime>
 
+#include <algorithm>
+#include <vector>
+
 namespace ArchiveListing {
 
 QString timeCell(const QString &value)
@@ -19,13 +22,30 @@ QString baseName(const QString &headerFileName)
 
 QVector<StoredMeasurement> list(const QString &archiveDir)
 {
+    // Newest first, ties by name, as QDir::Time sorts; sorted here on keys
+    // taken once, because QDir compares times through QDateTime at every
+    // comparison, which made most of the cost of a large archive.
     QDir dir(archiveDir);
     dir.setNameFilters({QStringLiteral("*.head")});
-    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time);
+    QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Unsorted);
+    struct Entry {
+        qint64 modified;
+        int index;
+    };
+    std::vector<Entry> order;
+    order.reserve(size_t(files.size()));
+    for (int i = 0; i < files.size(); ++i)
+        order.push_back({files.at(i).lastModified().toMSecsSinceEpoch(), i});
+    std::sort(order.begin(), order.end(), [&files](const Entry &a, const Entry &b) {
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        return files.at(a.index).fileName().compare(files.at(b.index).fileName()) < 0;
+    });
 
     QVector<StoredMeasurement> rows;
     rows.reserve(files.size());
-    for (const QFileInfo &file : files) {
+    for (const Entry &entry : order) {
+        const QFileInfo &file = files.at(entry.index);
         Medicao header;
         header.readHeader(file.absoluteFilePath());
         StoredMeasurement row;

@@ -56,6 +56,9 @@ void ArchiveListingTest::newestFirstHeadersOnly()
     writeFile(dir.filePath("old.head"), header("velha", "01/03/2024", "07:00:00", "08:00:00"), t0);
     writeFile(dir.filePath("new.head"), header("nova", "03/03/2024", "07:00:00", "08:00:00"), t0.addSecs(120));
     writeFile(dir.filePath("mid.head"), header("meio", "02/03/2024", "07:00:00", "08:00:00"), t0.addSecs(60));
+    // Equal times: by name.
+    writeFile(dir.filePath("b-same.head"), header("b", "01/03/2024", "07:00:00", "08:00:00"), t0.addSecs(30));
+    writeFile(dir.filePath("a-same.head"), header("a", "01/03/2024", "07:00:00", "08:00:00"), t0.addSecs(30));
     writeFile(dir.filePath("new.dat"), "x", t0.addSecs(300));
     writeFile(dir.filePath("notes.txt"), "x", t0.addSecs(300));
     QVERIFY(QDir(dir.path()).mkdir("folder.head"));
@@ -66,8 +69,13 @@ void ArchiveListingTest::newestFirstHeadersOnly()
         files << row.fileName;
         names << row.nome_da_medicao;
     }
-    QCOMPARE(files, (QStringList{"new.head", "mid.head", "old.head"}));
-    QCOMPARE(names, (QStringList{"nova", "meio", "velha"}));
+    QCOMPARE(files, (QStringList{"new.head", "mid.head", "a-same.head", "b-same.head", "old.head"}));
+    QCOMPARE(names, (QStringList{"nova", "meio", "a", "b", "velha"}));
+
+    // The order QDir itself gives.
+    QDir d(dir.path());
+    d.setNameFilters({"*.head"});
+    QCOMPARE(files, d.entryList(QDir::Files, QDir::Time));
 }
 
 void ArchiveListingTest::rowShowsTheHeader()
