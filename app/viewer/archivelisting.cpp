@@ -2,6 +2,7 @@
 
 #include "data/medicao.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTime>
 
@@ -34,8 +35,12 @@ QVector<StoredMeasurement> list(const QString &archiveDir)
     };
     std::vector<Entry> order;
     order.reserve(size_t(files.size()));
-    for (int i = 0; i < files.size(); ++i)
-        order.push_back({files.at(i).lastModified().toMSecsSinceEpoch(), i});
+    for (int i = 0; i < files.size(); ++i) {
+        // The local time read as UTC, as QDir does: no time-zone lookups.
+        QDateTime modified = files.at(i).lastModified();
+        modified.setTimeSpec(Qt::UTC);
+        order.push_back({modified.toMSecsSinceEpoch(), i});
+    }
     std::sort(order.begin(), order.end(), [&files](const Entry &a, const Entry &b) {
         if (a.modified != b.modified)
             return a.modified > b.modified;
