@@ -11,9 +11,41 @@
 
 namespace ArchiveListing {
 
+namespace {
+
+// The two digits at text[at], or -1.
+int twoDigits(const QString &text, int at)
+{
+    const ushort a = text.at(at).unicode(), b = text.at(at + 1).unicode();
+    if (a < '0' || a > '9' || b < '0' || b > '9')
+        return -1;
+    return (a - '0') * 10 + (b - '0');
+}
+
+} // namespace
+
+// Both cells take the instrument's own forms ("15/03/2024", "07:05:09") the
+// short way, which gives what the Qt parsers give for them at a fraction of
+// the cost a large archive would pay; any other text goes to the parsers.
 QString timeCell(const QString &value)
 {
+    if (value.size() == 8 && value.at(2) == QLatin1Char(':') && value.at(5) == QLatin1Char(':')) {
+        const int h = twoDigits(value, 0), m = twoDigits(value, 3), s = twoDigits(value, 6);
+        if (h >= 0 && m >= 0 && s >= 0)
+            return QTime::isValid(h, m, s) ? value : QString();
+    }
     return QTime::fromString(value, QStringLiteral("HH:mm:ss")).toString(Qt::TextDate);
+}
+
+QDate dateCell(const QString &value)
+{
+    if (value.size() == 10 && value.at(2) == QLatin1Char('/') && value.at(5) == QLatin1Char('/')) {
+        const int d = twoDigits(value, 0), m = twoDigits(value, 3);
+        const int y1 = twoDigits(value, 6), y2 = twoDigits(value, 8);
+        if (d >= 0 && m >= 0 && y1 >= 0 && y2 >= 0 && y1 * 100 + y2 > 0)
+            return QDate(y1 * 100 + y2, m, d);
+    }
+    return QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
 }
 
 QString baseName(const QString &headerFileName)
@@ -56,7 +88,7 @@ QVector<StoredMeasurement> list(const QString &archiveDir)
         StoredMeasurement row;
         row.fileName = file.fileName();
         row.nome_da_medicao = header.nome_da_medicao();
-        row.data_medicao = QDate::fromString(header.data_medicao(), QStringLiteral("dd/MM/yyyy"));
+        row.data_medicao = dateCell(header.data_medicao());
         row.inicio_medicao = timeCell(header.inicio_medicao());
         row.duracao_medicao = timeCell(header.duracao_medicao());
         row.empresa_avaliadora = header.empresa_avaliadora();

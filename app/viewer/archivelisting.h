@@ -27,8 +27,11 @@ QVector<StoredMeasurement> list(const QString &archiveDir);
 // (empty parts dropped), so "a.b.head" belongs to a.head, a.dat and a.hist.
 QString baseName(const QString &headerFileName);
 
-// An instrument time text ("HH:mm:ss") in the table's form; empty when the
-// text is not such a time.
+// An instrument time text ("HH:mm:ss") in the table's form
+// (QTime::toString(Qt::TextDate)); empty when the text is not such a time.
 QString timeCell(const QString &value);
+// An instrument date text ("dd/MM/yyyy") as a date; invalid when the text is
+// not such a date.
+QDate dateCell(const QString &value);
 
 } // namespace ArchiveListing

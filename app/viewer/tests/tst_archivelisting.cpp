@@ -47,6 +47,7 @@ private slots:
     void baseName();
     void timeCell_data();
     void timeCell();
+    void cellsReadAsQtParsers();
 };
 
 void ArchiveListingTest::newestFirstHeadersOnly()
@@ -149,6 +150,33 @@ void ArchiveListingTest::timeCell()
     QFETCH(QString, value);
     QFETCH(QString, cell);
     QCOMPARE(ArchiveListing::timeCell(value), cell);
+}
+
+void ArchiveListingTest::cellsReadAsQtParsers()
+{
+    // Whatever the text, the cells are what the Qt parsers make of it.
+    QStringList times{"00:00:00", "23:59:59", "24:00:00", "12:60:00", "12:00:60", "7:05:09", "07:5:09",
+                      "07:05:9", "07-05-09", "0a:00:00", " 07:05:09", "07:05:09 ", "+7:05:09", "", "  :  :  "};
+    QStringList dates{"15/03/2024", "29/02/2024", "29/02/2023", "31/04/2024", "00/01/2024", "01/00/2024",
+                      "01/13/2024", "01/01/0000", "01/01/0001", "31/12/9999", "1/03/2024", "15/3/2024",
+                      "15/03/24", "15-03-2024", " 15/03/2024", "15/03/2024 ", "aa/bb/cccc", "", "+1/03/2024"};
+    quint32 state = 7;
+    auto digits = [&state](int n) {
+        QString t;
+        for (int i = 0; i < n; ++i) {
+            state = state * 1664525u + 1013904223u;
+            t += QChar('0' + int((state >> 16) % 10));
+        }
+        return t;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        times << digits(2) + ":" + digits(2) + ":" + digits(2);
+        dates << digits(2) + "/" + digits(2) + "/" + digits(4);
+    }
+    for (const QString &t : times)
+        QVERIFY2(ArchiveListing::timeCell(t) == QTime::fromString(t, "HH:mm:ss").toString(Qt::TextDate), qPrintable(t));
+    for (const QString &d : dates)
+        QVERIFY2(ArchiveListing::dateCell(d) == QDate::fromString(d, "dd/MM/yyyy"), qPrintable(d));
 }
 
 QTEST_GUILESS_MAIN(ArchiveListingTest)
