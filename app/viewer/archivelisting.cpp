@@ -1,6 +1,6 @@
 #include "viewer/archivelisting.h"
 
-#include "data/medicao.h"
+#include "data/measurementheader.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,8 +83,8 @@ QVector<StoredMeasurement> list(const QString &archiveDir)
     rows.reserve(files.size());
     for (const Entry &entry : order) {
         const QFileInfo &file = files.at(entry.index);
-        Medicao header;
-        header.readHeader(file.absoluteFilePath());
+        // The header alone, the fast path for lists of many measurements.
+        const MeasurementHeader header = MeasurementHeader::read(file.absoluteFilePath());
         StoredMeasurement row;
         row.fileName = file.fileName();
         row.nome_da_medicao = header.nome_da_medicao();
