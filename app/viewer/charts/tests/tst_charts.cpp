@@ -2,7 +2,7 @@
 #include "viewer/charts/custombars.h"
 #include "viewer/charts/measurementcharts.h"
 
-#include "measurementtexts.h"
+#include "testsupport/measurementtexts.h"
 
 #include <QTest>
 

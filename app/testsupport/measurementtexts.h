@@ -2,20 +2,16 @@
 // Small measurements written from texts, for the chart and viewer tests: the
 // records are read through the real readers, as the viewer reads them.
 #include "data/medicao.h"
+#include "testsupport/files.h"
 
-#include <QDir>
-#include <QFile>
-#include <QMap>
 #include <QStringList>
-#include <QTemporaryDir>
 
 namespace MeasurementTexts {
 
+// Latin-1, as the instrument writes the texts these tests use.
 inline bool writeText(const QString &path, const QString &text)
 {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && f.write(text.toLatin1()) == text.toLatin1().size();
+    return writeFile(path, text.toLatin1());
 }
 
 // "key;value;" lines, in the order given.
