@@ -346,7 +346,8 @@ Testbed::~Testbed()
 
 bool Testbed::inMockEnvironment()
 {
-    return umockdev_in_mock_environment();
+    const char *preload = std::getenv("LD_PRELOAD");
+    return preload && std::strstr(preload, "umockdev-preload");
 }
 
 std::string Testbed::addDevice(int bus, const std::string &ports, int address, const DeviceDescription &description,
