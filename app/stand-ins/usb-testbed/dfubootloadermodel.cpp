@@ -181,6 +181,8 @@ int DfuBootloaderModel::dnload(uint16_t block, const uint8_t *data, uint16_t len
     if (m_state != dfuIDLE && m_state != dfuDNLOAD_IDLE)
         return stall();
     if (length == 0) {
+        if (m_refuseLeave)
+            return stall();
         m_pending = Pending::Leave;
         m_state = dfuMANIFEST_SYNC;
         return 0;

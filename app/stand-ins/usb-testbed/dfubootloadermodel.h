@@ -32,8 +32,8 @@
 //   the device starts the application at the address pointer and leaves the bus.
 //
 // Faults on demand: a stall of the n-th request of a kind, errWRITE on a
-// chosen data block, leaving the bus after n data blocks, and a status that
-// never reaches idle.
+// chosen data block, leaving the bus after n data blocks, a status that
+// never reaches idle, and refusing to leave DFU.
 #include "stand-ins/usb-testbed/usbtestbed.h"
 
 #include <array>
@@ -85,6 +85,8 @@ public:
     void vanishAfterDataBlocks(int blocks);
     // GETSTATUS keeps answering dfuDNBUSY.
     void neverReachIdle(bool on = true);
+    // The zero-length DNLOAD that leaves DFU stalls.
+    void refuseToLeave() { m_refuseLeave = true; }
 
     // ---- what happened ----
     std::vector<uint8_t> &flash() { return m_flash; }
@@ -143,4 +145,5 @@ private:
     int m_failBlock = -1;
     int m_vanishAfter = -1;
     bool m_neverIdle = false;
+    bool m_refuseLeave = false;
 };
