@@ -38,10 +38,12 @@ FirmwarePackage decipher(const QByteArray &c, const QByteArray &keyParts)
         return out;
     }
     QByteArray b = c.mid(2);
+    char *p = b.data();
+    const char *k = keyParts.constData();
     char last = 0;
-    for (int i = 0; i < b.size(); ++i) {
-        const char cur = b[i];
-        b[i] = char(cur ^ keyParts[i % 8] ^ last);
+    for (int i = 0, n = b.size(); i < n; ++i) {
+        const char cur = p[i];
+        p[i] = char(cur ^ k[i & 7] ^ last);
         last = cur;
     }
     b.remove(0, 1);  // the filler byte
@@ -161,11 +163,14 @@ QByteArray FirmwareCipher::encryptToByteArray(const QByteArray &plain, int flags
     out.reserve(body.size() + 2);
     out.append(char(kVersion));
     out.append(char(flags));
+    out.resize(2 + body.size());
+    char *o = out.data() + 2;
+    const char *in = body.constData();
+    const char *k = m_keyParts.constData();
     char last = 0;
-    for (int i = 0; i < body.size(); ++i) {
-        const char cur = char(body[i] ^ m_keyParts[i % 8] ^ last);
-        out.append(cur);
-        last = cur;
+    for (int i = 0, n = body.size(); i < n; ++i) {
+        last = char(in[i] ^ k[i & 7] ^ last);
+        o[i] = last;
     }
     return out;
 }
