@@ -1,5 +1,7 @@
 #include "firmware/firmwarelog.h"
 
+#include "firmware/widetext.h"
+
 #include <unistd.h>
 
 #include <cstdarg>
@@ -93,29 +95,6 @@ void printInColour(int type, const char *text)
     fflush(output());
 }
 
-void appendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        appendUtf8(out, 0xFFFD);
-    }
-}
-
 const char kTodoCell[] = "\u2592";  // ▒
 const char kDoneCell[] = "\u2588";  // █
 
@@ -169,10 +148,7 @@ void displayMessage(int messageType, const wchar_t *text)
     const int v = state().verbosity;
     if ((messageType == 6 && v < 1) || (messageType == 7 && v < 2) || (messageType == 8 && v != 3))
         return;
-    std::string line;
-    for (const wchar_t *p = text ? text : L""; *p; ++p)
-        appendUtf8(line, char32_t(*p));
-    line += '\n';
+    const std::string line = wideToUtf8(text) + '\n';
     printInColour(messageType, line.c_str());
 }
 

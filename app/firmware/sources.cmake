@@ -3,4 +3,5 @@ set(DOSEDESK_FIRMWARE_SOURCES
   firmwarecipher.cpp
   intelhex.cpp
   firmwarelog.cpp
+  widetext.cpp
 )

@@ -3,6 +3,7 @@
 #include "firmware/dfu/dfu_ids.h"
 #include "firmware/dfu/optionbytes.h"
 #include "firmware/intelhex.h"
+#include "firmware/widetext.h"
 
 #include <libusb.h>
 
@@ -35,57 +36,6 @@ const char *statusName(uint8_t s)
                                         "errPROG", "errVERIFY", "errADDRESS", "errNOTDONE", "errFIRMWARE",
                                         "errVENDOR", "errUSBR", "errPOR", "errUNKNOWN", "errSTALLEDPKT"};
     return s < std::size(names) ? names[s] : "unknown status";
-}
-
-std::string utf8(const wchar_t *text)
-{
-    std::string out;
-    for (const wchar_t *p = text; p && *p; ++p) {
-        const uint32_t c = uint32_t(*p);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring wide(const std::string &text)
-{
-    // Our own messages are ASCII but for the paths they quote; Latin-1 bytes
-    // of a UTF-8 path still print recognisably.
-    std::wstring out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t c = uint8_t(text[i]);
-        uint32_t code = c;
-        size_t n = 1;
-        if (c >= 0xF0 && i + 3 < text.size()) {
-            code = (c & 0x07u) << 18 | (uint8_t(text[i + 1]) & 0x3Fu) << 12 | (uint8_t(text[i + 2]) & 0x3Fu) << 6
-                   | (uint8_t(text[i + 3]) & 0x3Fu);
-            n = 4;
-        } else if (c >= 0xE0 && i + 2 < text.size()) {
-            code = (c & 0x0Fu) << 12 | (uint8_t(text[i + 1]) & 0x3Fu) << 6 | (uint8_t(text[i + 2]) & 0x3Fu);
-            n = 3;
-        } else if (c >= 0xC0 && i + 1 < text.size()) {
-            code = (c & 0x1Fu) << 6 | (uint8_t(text[i + 1]) & 0x3Fu);
-            n = 2;
-        }
-        out += wchar_t(code);
-        i += n;
-    }
-    return out;
 }
 
 bool endsWithBin(const std::string &path)
@@ -168,7 +118,7 @@ void DfuProgrammer::log(int type, const char *format, ...)
     std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (m_callbacks.logMessage)
-        m_callbacks.logMessage(type, wide(buffer).c_str());
+        m_callbacks.logMessage(type, utf8ToWide(buffer).c_str());
 }
 
 int DfuProgrammer::failure(const char *format, ...)
@@ -534,7 +484,7 @@ int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint3
                                 const wchar_t *)
 {
     m_lastError.clear();
-    const std::string path = utf8(filePath);
+    const std::string path = wideToUtf8(filePath);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return failure("cannot open %s", path.c_str());

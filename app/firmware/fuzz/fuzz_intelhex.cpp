@@ -1,18 +1,9 @@
 // Intel HEX: any text through the reader; what it accepts, written again
 // and read back, is the same image.
+#include "fuzzcheck.h"
 #include "firmware/intelhex.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
-
-#define FUZZ_CHECK(cond)                                                               \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);  \
-            abort();                                                                   \
-        }                                                                              \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,19 +1,10 @@
 // The boot loader's layout strings: any text through the parser; what it
 // accepts is a well-formed layout, and its queries stay in bounds.
+#include "fuzzcheck.h"
 #include "firmware/dfu/dfulayout.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
-
-#define FUZZ_CHECK(cond)                                                               \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);  \
-            abort();                                                                   \
-        }                                                                              \
-    } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

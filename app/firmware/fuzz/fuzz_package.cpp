@@ -1,20 +1,11 @@
 // Firmware packages: any text through the strict reader and the cipher of
 // the update, which must agree; and any bytes as a payload through the
 // packer and back.
+#include "fuzzcheck.h"
 #include "firmware/firmwarecipher.h"
 
 #include <QtGlobal>
 
-#include <cstdio>
-#include <cstdlib>
-
-#define FUZZ_CHECK(cond)                                                               \
-    do {                                                                               \
-        if (!(cond)) {                                                                 \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);  \
-            abort();                                                                   \
-        }                                                                              \
-    } while (0)
 
 namespace {
 constexpr quint64 kKey = 0x0123456789ABCDEFULL;

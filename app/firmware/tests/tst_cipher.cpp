@@ -2,15 +2,14 @@
 // against the cipher, and the command line's view of broken packages.
 #include "firmware/firmwarecipher.h"
 #include "firmware/firmwarelog.h"
+#include "logcapture.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 namespace {
 
@@ -184,10 +183,7 @@ private slots:
         QTemporaryDir dir;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        QTemporaryFile log;
-        QVERIFY(log.open());
-        FILE *out = fdopen(dup(log.handle()), "w");
-        FirmwareLog::setOutput(out, false);
+        LogCapture log;
 
         const QString good = dir.filePath("good.tervanis");
         QFile f(good);
@@ -215,12 +211,8 @@ private slots:
             QVERIFY(!decrypted);
             QCOMPARE(QFileInfo(path).size(), 0);
         }
-        fflush(out);
-        FirmwareLog::setOutput(nullptr, false);
-        fclose(out);
         QDir::setCurrent(previous);
-        log.seek(0);
-        const QString logged = QString::fromUtf8(log.readAll());
+        const QString logged = log.text();
         QCOMPARE(logged.count("foi DESCRIPTOGRAFIA O ARQUIVO "), 3);
         QVERIFY(logged.startsWith("foi DESCRIPTOGRAFIA O ARQUIVO " + good + "foi"));
     }

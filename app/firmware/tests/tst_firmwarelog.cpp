@@ -2,40 +2,12 @@
 // terminal (ANSI colours, "▒"/"█", the percentage redrawn in place) and off
 // one (plain text).
 #include "firmware/firmwarelog.h"
+#include "logcapture.h"
 
-#include <QTemporaryFile>
 #include <QTest>
 
-#include <unistd.h>
 
 namespace {
-
-// Captures what the log writes, as a terminal or not.
-class Capture
-{
-public:
-    explicit Capture(bool terminal)
-    {
-        m_file.open();
-        m_out = fdopen(dup(m_file.handle()), "w+");
-        FirmwareLog::setOutput(m_out, terminal);
-    }
-    ~Capture()
-    {
-        FirmwareLog::setOutput(nullptr, false);
-        fclose(m_out);
-    }
-    QString text()
-    {
-        fflush(m_out);
-        m_file.seek(0);
-        return QString::fromUtf8(m_file.readAll());
-    }
-
-private:
-    QTemporaryFile m_file;
-    FILE *m_out = nullptr;
-};
 
 const QString kTodo = QString::fromUtf8("\u2592");
 const QString kDone = QString::fromUtf8("\u2588");
@@ -51,7 +23,7 @@ private slots:
 
     void progressBarOnATerminal()
     {
-        Capture c(true);
+        LogCapture c(true);
         FirmwareLog::initProgressBar();
         QCOMPARE(FirmwareLog::barPosition(), 0);
         FirmwareLog::loadBar(1, 3);   // a third: 16 cells, 33 %
@@ -81,7 +53,7 @@ private slots:
         QFETCH(int, done);
         QFETCH(int, total);
         QFETCH(int, verbosity);
-        Capture c(true);
+        LogCapture c(true);
         FirmwareLog::initProgressBar();
         const QString afterInit = c.text();
         FirmwareLog::setVerbosity(verbosity);
@@ -92,7 +64,7 @@ private slots:
 
     void messagesTakeTheirTypesColourAndGate()
     {
-        Capture c(true);
+        LogCapture c(true);
         FirmwareLog::displayMessage(5, L"red");
         FirmwareLog::displayMessage(10, L"yellow \u00e9");
         FirmwareLog::displayMessage(9, L"white");
@@ -101,7 +73,7 @@ private slots:
         QCOMPARE(c.text(), QString::fromUtf8("\033[0;31mred\n\033[0m\033[0;93myellow é\n\033[0m"
                                              "\033[0;97mwhite\n\033[0m\033[0;36mcyan\n\033[0m"));
 
-        Capture plain(false);
+        LogCapture plain(false);
         FirmwareLog::setVerbosity(3);
         FirmwareLog::displayMessage(8, L"verbose");
         FirmwareLog::setVerbosity(2);
@@ -115,7 +87,7 @@ private slots:
 
     void offATerminalThereAreNoEscapeCodes()
     {
-        Capture c(false);
+        LogCapture c(false);
         logMessage(3, "\n+++ title +++\n");
         FirmwareLog::initProgressBar();
         for (int i = 1; i <= 10; ++i)
@@ -128,7 +100,7 @@ private slots:
 
     void logMessageIsCutAt259Characters()
     {
-        Capture c(false);
+        LogCapture c(false);
         const QByteArray longText(300, 'x');
         logMessage(0, "%s", longText.constData());
         QCOMPARE(c.text(), QString(259, 'x'));

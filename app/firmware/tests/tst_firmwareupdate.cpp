@@ -5,16 +5,15 @@
 #include "firmware/firmwarecipher.h"
 #include "firmware/firmwarelog.h"
 #include "firmware/firmwareupdate.h"
+#include "logcapture.h"
 #include "recordingupdatebox.h"
 #include "stand-ins/programming-library/scriptedprogramminglibrary.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +28,7 @@ struct Run
     ScriptedProgrammingLibrary library;
     RecordingUpdateBox box;
     QString package;  // what the user chooses; empty: cancel
-    QByteArray log;
+    QString log;
 
     Run()
     {
@@ -42,16 +41,10 @@ struct Run
 
     Outcome run()
     {
-        QTemporaryFile capture;
-        capture.open();
-        FILE *out = fdopen(dup(capture.handle()), "w");
-        FirmwareLog::setOutput(out, false);
+        LogCapture capture;
         FirmwareUpdate update(library, box, [this] { return package; });
         const Outcome o = update.runInFolder(dir.filePath("bibliotecaFW/lib/"));
-        FirmwareLog::setOutput(nullptr, false);
-        fclose(out);
-        capture.seek(0);
-        log = capture.readAll();
+        log = capture.text();
         return o;
     }
     QStringList callsAfter(const QString &name) const
@@ -100,7 +93,7 @@ private slots:
 
         // The log: all devices, the device, 16 words four to a line, the
         // option bytes shown (access 0 and 2), the hidden one not.
-        const QString log = QString::fromUtf8(r.log);
+        const QString &log = r.log;
         QVERIFY(log.startsWith("\n+++ USB Bootloader Example +++\n\n"));
         QVERIFY(log.contains("USB Port 0 \n\tUSB index   : 1-2 \n\tUSB SN      : SN-A \n\tDFU version : 0x110 "));
         QVERIFY(log.contains("USB Port 1 \n\tUSB index   : 1-3 \n\tUSB SN      : SN-B \n\tDFU version : 0x11A "));

@@ -7,16 +7,15 @@
 #include "firmware/firmwarelog.h"
 #include "firmware/firmwareupdate.h"
 #include "firmware/intelhex.h"
+#include "firmware/tests/logcapture.h"
 #include "firmware/tests/recordingupdatebox.h"
 #include "stand-ins/usb-testbed/dfubootloadermodel.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -65,16 +64,10 @@ struct Rig
 
     Outcome run()
     {
-        QTemporaryFile capture;
-        capture.open();
-        FILE *out = fdopen(dup(capture.handle()), "w");
-        FirmwareLog::setOutput(out, false);
+        LogCapture capture;
         FirmwareUpdate update(programmer, box, [this] { return package; });
         const Outcome o = update.runInFolder(dir.filePath("bibliotecaFW/lib/"));
-        FirmwareLog::setOutput(nullptr, false);
-        fclose(out);
-        capture.seek(0);
-        log = QString::fromUtf8(capture.readAll());
+        log = capture.text();
         return o;
     }
 };
