@@ -11,17 +11,6 @@
 
 #include <vector>
 
-namespace {
-
-// The box speaks for the main window: its texts are the main window's
-// messages.
-QString boxText(const char *text)
-{
-    return QCoreApplication::translate("MainWindow", text);
-}
-
-} // namespace
-
 FirmwareUpdate::FirmwareUpdate(ProgrammingLibrary &library, UpdateBox &box, PackageChooser choosePackage)
     : m_library(library), m_box(box), m_choosePackage(std::move(choosePackage))
 {
@@ -56,18 +45,20 @@ FirmwareUpdate::Outcome FirmwareUpdate::fail(UpdateBox::Icon icon, const QString
     return outcome;
 }
 
+// The box speaks for the main window: its texts are the main window's
+// messages (translation context "MainWindow").
 FirmwareUpdate::Outcome FirmwareUpdate::run()
 {
     logMessage(3, "\n+++ USB Bootloader Example +++\n\n");
-    m_box.show(UpdateBox::Icon::Information, boxText("Atualização Firmware"),
-               boxText("Aguarde a atualização do Firmware. Por Favor não retire o cabo USB durante a atualização"));
+    m_box.show(UpdateBox::Icon::Information, QCoreApplication::translate("MainWindow", "Atualização Firmware"),
+               QCoreApplication::translate("MainWindow", "Aguarde a atualização do Firmware. Por Favor não retire o cabo USB durante a atualização"));
 
     DfuDeviceRecord *devices = nullptr;
     const int count = m_library.getDfuDeviceList(&devices);
     if (count <= 0 || !devices) {
         logMessage(5, "No USB DFU available\n");
         m_library.deleteInterfaceList();
-        m_box.setText(boxText("Nenhum instrumento encontrado para atualização. Entre no modo atualização e conecte "
+        m_box.setText(QCoreApplication::translate("MainWindow", "Nenhum instrumento encontrado para atualização. Entre no modo atualização e conecte "
                          "o cabo usb no computador"));
         m_box.addOkButton();
         return Outcome::NoDevice;
@@ -83,7 +74,7 @@ FirmwareUpdate::Outcome FirmwareUpdate::run()
     logMessage(3, "\n-----------------------------------------\n\n");
 
     if (m_library.connectDfuBootloader(devices[0].usbIndex.c_str()) != 0)
-        return fail(UpdateBox::Icon::Warning, boxText("Erro ao conectar com a porta USB."), Outcome::ConnectFailed);
+        return fail(UpdateBox::Icon::Warning, QCoreApplication::translate("MainWindow", "Erro ao conectar com a porta USB."), Outcome::ConnectFailed);
 
     logMessage(2, "\n--- Device Connected --- \n");
     if (const DeviceGeneralInfo *info = m_library.getDeviceGeneralInf()) {
@@ -117,36 +108,36 @@ FirmwareUpdate::Outcome FirmwareUpdate::run()
     // A package that does not decrypt never reaches the device.
     if (!decrypted
         || m_library.downloadFile(widePath.data(), kFlashAddress, 0, 1, L"") != 0) {
-        return fail(UpdateBox::Icon::Critical, boxText("Erro na atualização do Firmware - erro: Download File"),
+        return fail(UpdateBox::Icon::Critical, QCoreApplication::translate("MainWindow", "Erro na atualização do Firmware - erro: Download File"),
                     Outcome::DownloadFailed);
     }
 
     uint8_t *data = nullptr;
     if (m_library.readMemory(kFlashAddress, &data, kReadBackBytes) != 0 || !data) {
-        return fail(UpdateBox::Icon::Warning, boxText("Erro na atualização do Firmware - erro: Read Memory"),
+        return fail(UpdateBox::Icon::Warning, QCoreApplication::translate("MainWindow", "Erro na atualização do Firmware - erro: Read Memory"),
                     Outcome::ReadMemoryFailed);
     }
     logReadBack(data);
 
     if (m_library.sendOptionBytesCmd("-ob BOR_LEV=1") != 0) {
-        return fail(UpdateBox::Icon::Warning, boxText("Erro na atualização do Firmware - erro: Send Option Bytes"),
+        return fail(UpdateBox::Icon::Warning, QCoreApplication::translate("MainWindow", "Erro na atualização do Firmware - erro: Send Option Bytes"),
                     Outcome::OptionBytesFailed);
     }
     const OptionBytesDescription *optionBytes = m_library.initOptionBytesInterface();
     if (!optionBytes) {
         return fail(UpdateBox::Icon::Warning,
-                    boxText("Erro na atualização do Firmware - erro: init Option Bytes Interface"),
+                    QCoreApplication::translate("MainWindow", "Erro na atualização do Firmware - erro: init Option Bytes Interface"),
                     Outcome::OptionBytesInterfaceFailed);
     }
     logOptionBytes(*optionBytes);
 
     if (m_library.execute(kFlashAddress) != 0) {
-        return fail(UpdateBox::Icon::Critical, boxText("Erro na inicialização da aplicação - erro: Run Application"),
+        return fail(UpdateBox::Icon::Critical, QCoreApplication::translate("MainWindow", "Erro na inicialização da aplicação - erro: Run Application"),
                     Outcome::RunFailed);
     }
     m_library.disconnect();
     m_library.deleteInterfaceList();
-    m_box.setText(boxText("Atualização concluída! Aguarde a inicialização e reinicie o instrumento para utilizar "
+    m_box.setText(QCoreApplication::translate("MainWindow", "Atualização concluída! Aguarde a inicialização e reinicie o instrumento para utilizar "
                      "normalmente"));
     m_box.addOkButton();
     return Outcome::Done;

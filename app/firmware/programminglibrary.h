@@ -1,13 +1,15 @@
 #pragma once
+#include "platform/seam.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // The device-programming library as the firmware update uses it: one call
 // per step of the update, with the arguments and results the update relies
-// on. Every call returns 0 for success unless noted. dosedesk uses our DFU
-// programmer (firmware/dfu/dfuprogrammer.h) through it; tests use scripted
-// stand-ins to reach every failure path.
+// on. Every call returns 0 for success unless noted. A seam: system() is our
+// DFU programmer (firmware/dfu/dfuprogrammer.h), for the boot loader's IDs of
+// the build; tests install scripted stand-ins to reach every failure path.
 
 // One DFU device found on the bus.
 struct DfuDeviceRecord
@@ -65,10 +67,13 @@ struct DisplayCallbacks
     void (*loadBar)(int done, int total) = nullptr;
 };
 
-class ProgrammingLibrary
+class ProgrammingLibrary : public Seam<ProgrammingLibrary>
 {
 public:
     virtual ~ProgrammingLibrary() = default;
+
+    // Our DFU programmer (defined with it, in dosedesk_firmware_dfu).
+    static ProgrammingLibrary &system();
 
     virtual void setLoadersPath(const char *path) = 0;
     virtual void setDisplayCallbacks(const DisplayCallbacks &callbacks) = 0;

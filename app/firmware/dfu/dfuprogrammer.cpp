@@ -714,3 +714,9 @@ void DfuProgrammer::deleteInterfaceList()
 }
 
 } // namespace dfu
+
+ProgrammingLibrary &ProgrammingLibrary::system()
+{
+    static dfu::DfuProgrammer programmer;
+    return programmer;
+}
