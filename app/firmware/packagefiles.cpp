@@ -108,7 +108,7 @@ Result info(const QString &packagePath, quint64 key)
         lines << QStringLiteral("flags:     0x%1 (%2)")
                      .arg(p.flags, 2, 16, QLatin1Char('0'))
                      .arg(flags.isEmpty() ? QStringLiteral("no check, not compressed") : flags.join(QLatin1String(", ")));
-        lines << QStringLiteral("enciphered: %1 bytes").arg(p.packageBytes);
+        lines << QStringLiteral("cipher:    %1 bytes").arg(p.packageBytes);
     }
     const bool checked = p.flags & (FirmwareCipher::Checksum16 | FirmwareCipher::Sha1Digest);
     if (p.cause == FirmwarePackage::IntegrityCheckFailed)
