@@ -1,6 +1,7 @@
 // The whole update on the model of the boot loader: dosedesk's procedure,
 // our DFU programmer, the real libusb, the model behind the umockdev
-// testbed, and a package from the packer. Run under umockdev-wrapper.
+// testbed, and a package made by dosedesk-cli fw-pack. Run under
+// umockdev-wrapper.
 #include "firmware/dfu/dfu_ids.h"
 #include "firmware/dfu/dfuprogrammer.h"
 #include "firmware/firmwarecipher.h"
@@ -12,6 +13,7 @@
 #include "stand-ins/usb-testbed/dfubootloadermodel.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +25,7 @@ using Model = DfuBootloaderModel;
 using Outcome = FirmwareUpdate::Outcome;
 using Icon = UpdateBox::Icon;
 
+// Code at the start of the flash, a table in the second bank.
 intelhex::Image firmwareImage()
 {
     intelhex::Image image;
@@ -30,6 +33,7 @@ intelhex::Image firmwareImage()
     for (size_t i = 0; i < code.size(); ++i)
         code[i] = uint8_t(0xA0 + i);
     image.segments.push_back({0x08000000, code});
+    image.segments.push_back({0x08100000, std::vector<uint8_t>(300, 0x3C)});
     image.hasStartAddress = true;
     image.startAddress = 0x08000041;
     return image;
@@ -54,11 +58,17 @@ struct Rig
                           models.back().get());
         }
         programmer.setStatusTimeout(500);
-        package = dir.filePath("NVX2200-fw.tervanis");
-        QFile f(package);
+        // The package as the firmware's makers make it: with dosedesk-cli.
+        const QString hex = dir.filePath("NVX2200-fw.hex");
+        QFile f(hex);
         f.open(QIODevice::WriteOnly);
-        f.write(packFirmware(QByteArray::fromStdString(intelhex::write(firmwareImage())), firmwareBuildKey(),
-                             FirmwareCipher::Sha1Digest, true));
+        f.write(QByteArray::fromStdString(intelhex::write(firmwareImage())));
+        f.close();
+        package = dir.filePath("NVX2200-fw.tervanis");
+        QProcess pack;
+        pack.start(DOSEDESK_CLI, {"fw-pack", hex, package});
+        if (!pack.waitForFinished(30000) || pack.exitCode() != 0)
+            qFatal("fw-pack failed: %s", pack.readAllStandardError().constData());
     }
     Model &model(int i = 0) { return *models[size_t(i)]; }
 
@@ -116,7 +126,8 @@ private slots:
 
         Model &m = rig.model(updated);
         QVERIFY(flashHolds(m, firmwareImage()));
-        QCOMPARE(int(m.flash()[100]), 0xFF);  // the rest of the erased sector
+        QCOMPARE(m.erasedSectors(), 2);        // the two sectors the image touches
+        QCOMPARE(int(m.flash()[100]), 0xFF);  // the rest of an erased sector
         QCOMPARE(int(m.flash()[0x2000]), 0x00);
         QCOMPARE(m.startAddress(), 0x08000000u);
         QCOMPARE((m.optionWord(0x52002020) >> 2) & 3u, 1u);  // BOR_LEV=1
@@ -161,16 +172,16 @@ private slots:
         QFETCH(QString, text);
         Rig rig;
         Model &m = rig.model();
-        // UPLOADs in order: the verification (1 block), the 64-byte
-        // read-back, the option bytes before and after the change, their
-        // description.
+        // UPLOADs in order: the verification (a block for each of the two
+        // ranges), the 64-byte read-back, the option bytes before and after
+        // the change, their description.
         switch (fault) {
         case 0: m.stallRequest(Model::GETSTATUS, 1); break;
         case 1: m.failWriteOnBlock(2); break;
         case 2: m.vanishAfterDataBlocks(1); break;
-        case 3: m.stallRequest(Model::UPLOAD, 2); break;
-        case 4: m.stallRequest(Model::UPLOAD, 3); break;
-        case 5: m.stallRequest(Model::UPLOAD, 5); break;
+        case 3: m.stallRequest(Model::UPLOAD, 3); break;
+        case 4: m.stallRequest(Model::UPLOAD, 4); break;
+        case 5: m.stallRequest(Model::UPLOAD, 6); break;
         case 6: m.refuseToLeave(); break;
         }
         QCOMPARE(int(rig.run()), outcome);
