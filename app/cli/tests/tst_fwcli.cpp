@@ -1,34 +1,14 @@
 // dosedesk-cli's firmware commands as a user runs them: defaults, options,
 // exit codes and messages (the package files themselves are tested with the
 // firmware library).
+#include "cli/tests/clirun.h"
 #include "firmware/firmwarecipher.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(DOSEDESK_CLI, args);
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 QByteArray read(const QString &path)
 {
