@@ -21,6 +21,7 @@ public:
     static QString profileDir();        // archiveDir() + "Perfil" (no trailing "/")
     static QString profileFile();       // profileDir() + "/perfil.id"
     static QString localConfigFile();   // profileDir() + "/config_nvx2200.cfg"
+    static QString firmwareDir();       // applicationDir() + "/bibliotecaFW/lib/": the firmware update's working folder
 
     // The folder of the executable.
     static LocalPaths &system();
