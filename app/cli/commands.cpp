@@ -3,6 +3,8 @@
 extern const Command dumpCommand;
 extern const Command configCommand;
 extern const Command fixtureCommand;
+extern const Command chartCommand;
+extern const Command csvCommand;
 
 const QList<const Command *> &commands()
 {
@@ -10,6 +12,8 @@ const QList<const Command *> &commands()
         &dumpCommand,
         &configCommand,
         &fixtureCommand,
+        &chartCommand,
+        &csvCommand,
     };
     return all;
 }

@@ -15,15 +15,7 @@ int runDump(const QCommandLineParser &parser)
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
         return usageError(cmd, QStringLiteral("expects one BASEPATH"));
-    // The extensions are cut from the name's own bytes, which need not be
-    // valid in the locale's encoding.
-    QByteArray nativeBase = nativeArgument(args.first());
-    for (const char *ext : {".head", ".dat", ".hist"}) {
-        if (nativeBase.endsWith(ext)) {
-            nativeBase.chop(int(qstrlen(ext)));
-            break;
-        }
-    }
+    const QByteArray nativeBase = nativeBasePath(args.first());
     const QString base = QFile::decodeName(nativeBase);
     const InputFile head(nativeBase + ".head");
     const InputFile dat(nativeBase + ".dat");

@@ -42,6 +42,20 @@ QByteArray nativeArgument(const QString &argument)
     return QFile::encodeName(argument);
 }
 
+QByteArray nativeBasePath(const QString &argument)
+{
+    // The extensions are cut from the name's own bytes, which need not be
+    // valid in the locale's encoding.
+    QByteArray base = nativeArgument(argument);
+    for (const char *ext : {".head", ".dat", ".hist"}) {
+        if (base.endsWith(ext)) {
+            base.chop(int(qstrlen(ext)));
+            break;
+        }
+    }
+    return base;
+}
+
 InputFile::InputFile(const QByteArray &nativePath)
 {
     const QString shown = QFile::decodeName(nativePath);

@@ -33,3 +33,6 @@ private:
 // from main() first.
 void setNativeArguments(int argc, char **argv);
 QByteArray nativeArgument(const QString &argument);
+// A measurement's BASEPATH as given, the native bytes, with one of the
+// extensions .head, .dat or .hist cut when the user named one of its files.
+QByteArray nativeBasePath(const QString &argument);
