@@ -5,7 +5,6 @@
 #include "data/medicao.h"
 #include "viewer/charts/measurementcharts.h"
 
-#include <QFile>
 #include <QSaveFile>
 #include <qcustomplot.h>
 
@@ -73,21 +72,9 @@ int runChart(const QCommandLineParser &parser)
     if (out.isEmpty())
         return usageError(cmd, QStringLiteral("expects --out FILE"));
 
-    const QByteArray nativeBase = nativeBasePath(args.first());
-    const InputFile head(nativeBase + ".head");
-    const InputFile dat(nativeBase + ".dat");
-    const InputFile hist(nativeBase + ".hist");
-    for (const InputFile *file : {&head, &dat, &hist}) {
-        if (!file->ok()) {
-            printError(cmd, file->error());
-            return ExitInput;
-        }
-    }
     Medicao header, data;
-    if (!header.readHeader(head.path()) || !data.readSamples(dat.path()) || !data.readResults(hist.path())) {
-        printError(cmd, QStringLiteral("cannot read the files of %1").arg(QFile::decodeName(nativeBase)));
+    if (!readMeasurement(cmd, nativeBasePath(args.first()), header, data))
         return ExitInput;
-    }
 
     // The viewer's drawing, on plots of no window.
     Charts::OffscreenCharts charts;
