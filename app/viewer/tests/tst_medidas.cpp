@@ -1,6 +1,7 @@
 // The viewer page driven as a user drives it: synchronise, click rows, edit
 // the identification, delete, request the report.
 #include "data/medicao.h"
+#include "data/textfile.h"
 #include "testsupport/measurementtexts.h"
 #include "testsupport/testenv.h"
 #include "viewer/charts/custombars.h"
@@ -200,6 +201,7 @@ private slots:
     void clickWhileEditingAsksFirst();
     void longValueIsCutToMaximumLength();
     void savingAgainChangesNothing();
+    void unreadableHeaderIsNotRewritten();
     void reportRequestHandsOverPicturesAndFlags();
     void reportStoresObservationsAsDisplayed();
     void reportOfDeletedMeasurementIsRefused();
@@ -645,6 +647,23 @@ void MedidasTest::savingAgainChangesNothing()
         QCOMPARE(readFile(path + ".head"), afterFirst);
     }
     QCOMPARE(requests.count(), 3);
+}
+
+void MedidasTest::unreadableHeaderIsNotRewritten()
+{
+    const QString path = store("M", headerFields("m", "1"));
+    synchronise();
+    clickCell(0, 1);
+    // Grown past what a header can be (sparse, so it costs no disk): the
+    // reader refuses it, and a save must not replace it by cleared values.
+    const qint64 size = TextFile::maxFileSize() + 1;
+    QFile f(path + ".head");
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(size));
+    f.close();
+    viewer->saveIdentification(QStringLiteral("obs"));
+    QCOMPARE(QFileInfo(path + ".head").size(), size);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(32).startsWith("nome_da_medicao;m;"));
 }
 
 void MedidasTest::reportRequestHandsOverPicturesAndFlags()
