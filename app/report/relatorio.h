@@ -1,0 +1,75 @@
+#pragma once
+#include "data/medicao.h"
+
+#include <QList>
+#include <QPainter>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QPrinter;
+class ReportHost;
+
+// The PDF report of one archived measurement: identification, settings and
+// results of the selected profiles, three charts per profile, signature,
+// observations and the sample table, drawn at fixed positions on an A4 PDF
+// printer (one unit = one point, origin at the printable area's corner).
+//
+// generate() is the viewer's request: it asks for the destination and opens
+// the finished file through the host. readMeasurement() + writeReport() are
+// the same report without any question, for the command line.
+class Relatorio
+{
+public:
+    enum class Outcome {
+        Written,      // the complete PDF is at the destination
+        NotStarted,   // the output could not be opened; nothing was drawn
+        Incomplete,   // writing failed part-way; the destination is untouched
+    };
+
+    // host may be null for writeReport(); generate() needs one.
+    explicit Relatorio(ReportHost *host = nullptr);
+
+    // basePath: archive path without extension. chartPixmaps: history,
+    // histogram and band pictures for NHO-01, NR-15, Usuário (nine, 550 x 200).
+    // profiles: the three flags in profile order.
+    void generate(const QString &basePath, const QList<QPixmap> &chartPixmaps,
+                  const QVector<bool> &profiles);
+
+    // A fresh record filled from basePath + ".head", ".dat" and ".hist".
+    void readMeasurement(const QString &basePath);
+    // Paints the whole document into a temporary file beside outputFile and
+    // renames it into place once complete.
+    Outcome writeReport(const QString &outputFile, const QList<QPixmap> &chartPixmaps,
+                        const QVector<bool> &profiles);
+
+    const Medicao &measurement() const { return record; }
+
+    // Pages and blocks, drawn with `painter` on the current page.
+    void drawPageHeader();
+    void drawIdentificationPage();
+    void drawChartPage(const QStringList &titles, const QList<QPixmap> &pictures);
+    void drawObservationsPage();
+    QString pausedMinutes() const;
+
+    void drawResultsAllProfiles();
+    void drawResultsTwoProfiles(int first, int second);
+    void drawResultsOneProfile(int profile);
+
+    void drawSampleTable(QPrinter &printer, const QVector<bool> &profiles);
+
+private:
+    void drawResults(const QVector<int> &columns);
+    void newPage();
+
+    ReportHost *host;
+    Medicao record;
+    QPainter painter;
+    QPixmap logo;
+};
+
+// Milliseconds (as text) to "hh:mm:ss", rounded to the nearest second with a
+// half second going up. Not a number counts as 0; 24 hours or more, or a
+// negative time, gives an empty text.
+QString formatDuration(const QString &milliseconds);
