@@ -41,6 +41,7 @@ struct Word
     double x;        // left edge of the text origin
     double baseline;
     double height;   // of the word box; 1.1172 times the font size
+    double right;    // right edge of the word box
 };
 
 // One drawn text: consecutive words on one baseline, joined by single spaces.
@@ -49,6 +50,7 @@ struct Text
     QString text;
     double x;
     double baseline;
+    bool whole; // no other word follows within a few spaces' width
 };
 
 class Document
@@ -70,8 +72,10 @@ public:
                 const double yMin = a.value("yMin").toDouble();
                 const double yMax = a.value("yMax").toDouble();
                 const double height = yMax - yMin;
-                m_pages.last().append({reader.readElementText(), a.value("xMin").toDouble() - kMargin,
-                                       yMax - height * kDescentShare - kMargin, height});
+                const double xMin = a.value("xMin").toDouble() - kMargin;
+                const double xMax = a.value("xMax").toDouble() - kMargin;
+                m_pages.last().append({reader.readElementText(), xMin, yMax - height * kDescentShare - kMargin,
+                                       height, xMax});
             }
         }
     }
@@ -99,17 +103,20 @@ public:
             bool match = line.size() >= tokens.size();
             for (int i = 0; match && i < tokens.size(); ++i)
                 match = line[i].text == tokens[i];
-            if (match)
-                found.append({text, first.x, first.baseline});
+            if (match) {
+                const bool whole = line.size() == tokens.size() || line[tokens.size()].x - line[tokens.size() - 1].right > 8;
+                found.append({text, first.x, first.baseline, whole});
+            }
         }
         return found;
     }
 
-    // True when `text` was drawn with its origin at (x, y), within 0.25 units.
+    // True when exactly `text` was drawn with its origin at (x, y), within
+    // 0.25 units.
     bool hasAt(int page, const QString &text, double x, double y) const
     {
         for (const Text &t : find(page, text)) {
-            if (std::abs(t.x - x) < 0.25 && std::abs(t.baseline - y) < 0.25)
+            if (t.whole && std::abs(t.x - x) < 0.25 && std::abs(t.baseline - y) < 0.25)
                 return true;
         }
         return false;
