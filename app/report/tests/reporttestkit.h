@@ -16,10 +16,17 @@
 namespace kit {
 
 // Header values by key; keys not given are written with the value " ".
-inline bool writeHeader(const QString &path, const QMap<QString, QString> &values)
+// rawObservations, when given, replaces the last entry (observacoes) as it
+// stands, for entries the application itself would not write.
+inline bool writeHeader(const QString &path, const QMap<QString, QString> &values,
+                        const QString &rawObservations = QString())
 {
     QString text;
     for (const QString &key : Medicao::headerKeys()) {
+        if (key == QLatin1String("observacoes") && !rawObservations.isNull()) {
+            text += rawObservations;
+            break;
+        }
         const QString value = values.value(key, QStringLiteral(" "));
         text += key + QLatin1Char(';') + value + QStringLiteral(";\n");
     }
