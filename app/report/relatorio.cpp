@@ -33,6 +33,16 @@ bool pdfComplete(const QString &path)
     return file.read(32).contains("%%EOF");
 }
 
+void clearChartLists(ReportState &state)
+{
+    state.historyTitles.clear();
+    state.histogramTitles.clear();
+    state.bandTitles.clear();
+    state.historyPictures.clear();
+    state.histogramPictures.clear();
+    state.bandPictures.clear();
+}
+
 } // namespace
 
 Relatorio::Relatorio(ReportHost *host)
@@ -87,8 +97,21 @@ Relatorio::Outcome Relatorio::writeReport(const QString &outputFile,
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(staged.temporaryPath());
-    if (!painter.begin(&printer))
+    if (!paint(printer, chartPixmaps, profiles))
         return Outcome::NotStarted;
+    if (!pdfComplete(staged.temporaryPath()) || !staged.commit())
+        return Outcome::Incomplete;
+    return Outcome::Written;
+}
+
+bool Relatorio::paint(QPrinter &printer, const QList<QPixmap> &chartPixmaps, const QVector<bool> &profiles)
+{
+    ReportState &state = reportState();
+    if (!painter.begin(&printer))
+        return false;
+    // Charts are line art with small print: keep their pixels exact rather
+    // than letting the PDF writer store them as JPEG.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
 
     state.headerFont.setStyle(QFont::StyleItalic);
     state.rowPitch = 20;
@@ -112,12 +135,7 @@ Relatorio::Outcome Relatorio::writeReport(const QString &outputFile,
         QT_TRANSLATE_NOOP("QObject", "Nivel de Ruído Médio em Filtro de Oitava - NHO-01"),
         QT_TRANSLATE_NOOP("QObject", "Nivel de Ruído Médio em Filtro de Oitava - NR-15"),
         QT_TRANSLATE_NOOP("QObject", "Nivel de Ruído Médio em Filtro de Oitava - Usuário")};
-    state.historyTitles.clear();
-    state.histogramTitles.clear();
-    state.bandTitles.clear();
-    state.historyPictures.clear();
-    state.histogramPictures.clear();
-    state.bandPictures.clear();
+    clearChartLists(state);
     for (int p : selected) {
         state.historyTitles.append(QObject::tr(history[p]));
         state.histogramTitles.append(QObject::tr(histogram[p]));
@@ -154,18 +172,12 @@ Relatorio::Outcome Relatorio::writeReport(const QString &outputFile,
         drawSampleTable(printer, profiles);
     }
 
-    state.historyTitles.clear();
-    state.histogramTitles.clear();
-    state.bandTitles.clear();
-    state.historyPictures.clear();
-    state.histogramPictures.clear();
-    state.bandPictures.clear();
+    clearChartLists(state);
 
-    const bool ended = painter.end();
+    // The PDF writer does not report failed writes here; writeReport checks the file.
+    painter.end();
     logo = QPixmap();
-    if (!ended || !pdfComplete(staged.temporaryPath()) || !staged.commit())
-        return Outcome::Incomplete;
-    return Outcome::Written;
+    return true;
 }
 
 void Relatorio::newPage()

@@ -44,6 +44,10 @@ public:
     Outcome writeReport(const QString &outputFile, const QList<QPixmap> &chartPixmaps,
                         const QVector<bool> &profiles);
 
+    // Paints the whole report on a printer that is set up and not yet begun;
+    // false when the painter cannot begin on it. writeReport's core.
+    bool paint(QPrinter &printer, const QList<QPixmap> &chartPixmaps, const QVector<bool> &profiles);
+
     const Medicao &measurement() const { return record; }
 
     // Pages and blocks, drawn with `painter` on the current page.

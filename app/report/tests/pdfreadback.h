@@ -176,6 +176,7 @@ struct Image
     int height;
     double xPpi;
     double yPpi;
+    QString encoding; // "image" (lossless), "jpeg", ...
 };
 
 inline QVector<Image> images(const QString &path)
@@ -188,7 +189,7 @@ inline QVector<Image> images(const QString &path)
         // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
         if (f.size() < 14 || f[2] != QLatin1String("image"))
             continue;
-        out.append({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[12].toDouble(), f[13].toDouble()});
+        out.append({f[0].toInt(), f[3].toInt(), f[4].toInt(), f[12].toDouble(), f[13].toDouble(), f[8]});
     }
     return out;
 }

@@ -150,9 +150,11 @@ void DocumentTest::picturesAndFonts()
     const QString file = generate(base, {true, true, true}, host);
 
     // The logo in every page header, 300 x 100 pixels drawn into 90 x 30
-    // points; three 550 x 200 charts on each chart page at 72 pixels an inch.
+    // points; three 550 x 200 charts on each chart page at 72 pixels an inch;
+    // all stored without loss.
     QMap<int, int> logos, charts;
     for (const pdf::Image &image : pdf::images(file)) {
+        QCOMPARE(image.encoding, QStringLiteral("image"));
         if (image.width == 300 && image.height == 100 && std::abs(image.xPpi - 240) < 1 && std::abs(image.yPpi - 240) < 1)
             ++logos[image.page];
         else if (image.width == 550 && image.height == 200 && std::abs(image.xPpi - 72) < 1 && std::abs(image.yPpi - 72) < 1)
