@@ -49,8 +49,9 @@ StagedFile::StagedFile(const QString &destination)
     : m_destination(QFileInfo(destination).absoluteFilePath())
 {
     const QFileInfo info(m_destination);
-    // Hidden, and named after the destination, so that a leftover is recognisable.
-    m_temporary.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+    // Hidden, and named after the destination so that a leftover is
+    // recognisable; shortened so that a long name still fits the file system.
+    m_temporary.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName().left(200)
                                 + QStringLiteral(".XXXXXX"));
     if (!info.fileName().isEmpty() && m_temporary.open()) {
         m_temporary.close(); // the writer opens it again by name

@@ -183,6 +183,8 @@ void DocumentTest::destinationName_data()
     QTest::newRow("pdf") << "given.pdf" << "given.pdf";
     QTest::newRow("other extension") << "notes.txt" << "notes.txt";
     // A local-file URL must escape what a URL reserves.
+    // The temporary file beside it must fit the file system's 255 bytes too.
+    QTest::newRow("longest name") << QString(251, 'n') << QString(251, 'n') + ".pdf";
     QTest::newRow("spaces, # and accents") << QString::fromUtf8("Relatório #2 de março") << QString::fromUtf8("Relatório #2 de março.pdf");
 }
 
