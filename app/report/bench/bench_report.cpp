@@ -8,7 +8,7 @@
 // engine records every text item, picture, line and page break replays them
 // afterwards, so both sides draw exactly the same content.
 #include "data/fixtures.h"
-#include "report/relatorio.h"
+#include "report/pages/reportpages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -200,12 +200,12 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Relatorio report;
+    ReportPages report;
     const double readMs = bestOf(runs, [&] { report.readMeasurement(base); });
     const QString reportFile = dir.path() + QStringLiteral("/report.pdf");
     bool written = true;
     const double reportMs = bestOf(runs, [&] {
-        written &= report.writeReport(reportFile, pictures, profiles) == Relatorio::Outcome::Written;
+        written &= report.writeReport(reportFile, pictures, profiles) == ReportPages::Outcome::Written;
     });
     const long rssAfterReport = peakRssKiB();
 

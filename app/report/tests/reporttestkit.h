@@ -1,16 +1,13 @@
 #pragma once
-// Small measurements written for the report tests, nine chart pictures that
-// are told apart by colour, and a report host that records what the report
-// asks of the desktop.
+// Small measurements written for the report tests, and nine chart pictures
+// that are told apart by colour.
 #include "data/medicao.h"
 #include "data/textfile.h"
-#include "report/reporthost.h"
 
 #include <QColor>
 #include <QMap>
 #include <QPixmap>
 #include <QStringList>
-#include <QUrl>
 #include <QVector>
 
 namespace kit {
@@ -96,25 +93,5 @@ inline int pictureIndex(const QColor &c)
     }
     return -1;
 }
-
-class RecordingHost : public ReportHost
-{
-public:
-    struct Question {
-        QString caption, dir, filter;
-    };
-    QList<Question> questions;
-    QString answer;              // given to every destination question
-    QList<QUrl> opened;
-    QList<QPair<QString, QString>> warnings; // title, text
-
-    QString askDestination(const QString &caption, const QString &dir, const QString &filter) override
-    {
-        questions.append({caption, dir, filter});
-        return answer;
-    }
-    void openDocument(const QUrl &url) override { opened.append(url); }
-    void showWarning(const QString &title, const QString &text) override { warnings.append({title, text}); }
-};
 
 } // namespace kit

@@ -1,19 +1,33 @@
 // The report as a whole: page sequence by profile selection, page header,
 // pictures and fonts, the destination question, and what happens when the
 // user cancels or the file cannot be written.
-#include "pdfreadback.h"
-#include "reporttestkit.h"
+#include "report/pages/reportstate.h"
+#include "report/tests/pdfreadback.h"
+#include "report/tests/reporttestkit.h"
+#include "report/widgets/relatorio.h"
+#include "stand-ins/file-dialogs/scriptedfiledialogs.h"
+#include "testsupport/dialogdriver.h"
+#include "testsupport/testenv.h"
 
-#include "report/relatorio.h"
-#include "report/reportstate.h"
-
-#include "data/tests/testutil.h"
-
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// What one report request asked of the desktop.
+struct Request
+{
+    QList<ScriptedFileDialogs::Request> questions;
+    QList<QUrl> opened;
+    QStringList warnings; // title | text of each warning box
+};
+
+} // namespace
 
 class DocumentTest : public QObject
 {
@@ -33,7 +47,8 @@ private slots:
 
 private:
     QString writeMeasurement(const QString &name);
-    QString generate(const QString &basePath, const QVector<bool> &profiles, kit::RecordingHost &host);
+    // The viewer's request, the destination dialog answering `answer`.
+    Request generate(const QString &basePath, const QVector<bool> &profiles, const QString &answer);
 
     QTemporaryDir dir;
     QString base;
@@ -56,11 +71,30 @@ QString DocumentTest::writeMeasurement(const QString &name)
     return path;
 }
 
-QString DocumentTest::generate(const QString &basePath, const QVector<bool> &profiles, kit::RecordingHost &host)
+Request DocumentTest::generate(const QString &basePath, const QVector<bool> &profiles, const QString &answer)
 {
-    Relatorio report(&host);
+    TestEnv env;
+    ScriptedFileDialogs dialogs;
+    FileDialogs::install(&dialogs);
+    dialogs.answer(answer);
+    Request out;
+    // The warning box: a parentless warning with one OK button. (Shown, its
+    // only button takes the focus and with it the default role, whatever the
+    // call asked for.)
+    DialogDriver driver(
+        [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
+        [&out](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            const bool shape = box->icon() == QMessageBox::Warning && !box->parentWidget()
+                && box->standardButtons() == QMessageBox::Ok && box->buttons().size() == 1;
+            out.warnings << box->windowTitle() + '|' + box->text() + (shape ? "" : "|unexpected box");
+            box->button(QMessageBox::Ok)->click();
+        });
+    Relatorio report;
     report.generate(basePath, kit::chartPictures(), profiles);
-    return host.answer;
+    out.questions = dialogs.requests;
+    out.opened = env.desktop.opened;
+    return out;
 }
 
 void DocumentTest::pageSequence_data()
@@ -83,16 +117,17 @@ void DocumentTest::pageSequence()
     QFETCH(QVector<bool>, profiles);
     QFETCH(QVector<int>, charts);
 
-    kit::RecordingHost host;
-    host.answer = dir.path() + "/sequence.pdf";
-    const QString file = generate(base, profiles, host);
+    const QString file = dir.path() + "/sequence.pdf";
+    const Request request = generate(base, profiles, file);
 
-    QCOMPARE(host.questions.size(), 1);
-    QCOMPARE(host.questions[0].caption, QString::fromUtf8("Destino do Relatório - PDF"));
-    QCOMPARE(host.questions[0].dir, QDir::homePath());
-    QCOMPARE(host.questions[0].filter, QStringLiteral("*.pdf"));
-    QVERIFY(host.warnings.isEmpty());
-    QCOMPARE(host.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QCOMPARE(request.questions.size(), 1);
+    QCOMPARE(request.questions[0].kind, QStringLiteral("save"));
+    QVERIFY(!request.questions[0].parent);
+    QCOMPARE(request.questions[0].caption, QString::fromUtf8("Destino do Relatório - PDF"));
+    QCOMPARE(request.questions[0].dir, QDir::homePath());
+    QCOMPARE(request.questions[0].filter, QStringLiteral("*.pdf"));
+    QVERIFY(request.warnings.isEmpty());
+    QCOMPARE(request.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
     QCOMPARE(pdf::info(file, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
     QVERIFY(reportState().historyPictures.isEmpty() && reportState().bandTitles.isEmpty());
 
@@ -145,9 +180,8 @@ void DocumentTest::pageSequence()
 
 void DocumentTest::picturesAndFonts()
 {
-    kit::RecordingHost host;
-    host.answer = dir.path() + "/pictures.pdf";
-    const QString file = generate(base, {true, true, true}, host);
+    const QString file = dir.path() + "/pictures.pdf";
+    QCOMPARE(generate(base, {true, true, true}, file).opened.size(), 1);
 
     // The logo in every page header, 300 x 100 pixels drawn into 90 x 30
     // points; three 550 x 200 charts on each chart page at 72 pixels an inch;
@@ -193,16 +227,14 @@ void DocumentTest::destinationName()
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QTemporaryDir out;
-    kit::RecordingHost host;
-    host.answer = out.path() + '/' + typed;
-    generate(base, {true, false, false}, host);
+    const Request request = generate(base, {true, false, false}, out.path() + '/' + typed);
 
     const QString file = out.path() + '/' + written;
     QCOMPARE(filesIn(out.path()), QStringList{written});
-    QVERIFY(readBytes(file).startsWith("%PDF-"));
-    QCOMPARE(host.opened.size(), 1);
-    QVERIFY(host.opened[0].isLocalFile());
-    QCOMPARE(host.opened[0].toLocalFile(), file);
+    QVERIFY(readFile(file).startsWith("%PDF-"));
+    QCOMPARE(request.opened.size(), 1);
+    QVERIFY(request.opened[0].isLocalFile());
+    QCOMPARE(request.opened[0].toLocalFile(), file);
 }
 
 void DocumentTest::cancelWritesNothing()
@@ -210,26 +242,21 @@ void DocumentTest::cancelWritesNothing()
     QTemporaryDir cwd;
     const QString before = QDir::currentPath();
     QDir::setCurrent(cwd.path());
-    kit::RecordingHost host; // answers with nothing, as a cancelled dialog does
-    generate(base, {true, true, true}, host);
+    const Request request = generate(base, {true, true, true}, QString()); // a cancelled dialog
     QDir::setCurrent(before);
 
-    QCOMPARE(host.questions.size(), 1);
-    QVERIFY(host.opened.isEmpty());
-    QVERIFY(host.warnings.isEmpty());
+    QCOMPARE(request.questions.size(), 1);
+    QVERIFY(request.opened.isEmpty());
+    QVERIFY(request.warnings.isEmpty());
     QCOMPARE(filesIn(cwd.path()), QStringList());
 }
 
 void DocumentTest::unopenableDestinationWarns()
 {
-    kit::RecordingHost host;
-    host.answer = dir.path() + "/no-such-folder/report.pdf";
-    generate(base, {true, true, true}, host);
+    const Request request = generate(base, {true, true, true}, dir.path() + "/no-such-folder/report.pdf");
 
-    QCOMPARE(host.warnings.size(), 1);
-    QCOMPARE(host.warnings[0].first, QString::fromUtf8("Gerar Relatório"));
-    QCOMPARE(host.warnings[0].second, QString::fromUtf8("Erro ao gerar relatório"));
-    QVERIFY(host.opened.isEmpty());
+    QCOMPARE(request.warnings, QStringList{QString::fromUtf8("Gerar Relatório|Erro ao gerar relatório")});
+    QVERIFY(request.opened.isEmpty());
     QVERIFY(!QFileInfo::exists(dir.path() + "/no-such-folder"));
     QVERIFY(reportState().historyTitles.isEmpty());
 }
@@ -237,24 +264,21 @@ void DocumentTest::unopenableDestinationWarns()
 void DocumentTest::failedWriteKeepsEarlierReport()
 {
     QTemporaryDir out;
-    kit::RecordingHost host;
-    host.answer = out.path() + "/report.pdf";
-    generate(base, {true, false, false}, host);
-    const QByteArray good = readBytes(host.answer);
+    const QString file = out.path() + "/report.pdf";
+    generate(base, {true, false, false}, file);
+    const QByteArray good = readFile(file);
     QVERIFY(good.startsWith("%PDF-"));
 
     // The second report runs out of room after 4 KiB, as on a full disk.
-    kit::RecordingHost again;
-    again.answer = host.answer;
+    Request again;
     {
         FileSizeLimit limit(4096);
         QVERIFY(limit.active());
-        generate(base, {true, true, true}, again);
+        again = generate(base, {true, true, true}, file);
     }
-    QCOMPARE(again.warnings.size(), 1);
-    QCOMPARE(again.warnings[0].second, QString::fromUtf8("Erro ao gerar relatório"));
+    QCOMPARE(again.warnings, QStringList{QString::fromUtf8("Gerar Relatório|Erro ao gerar relatório")});
     QVERIFY(again.opened.isEmpty());
-    QCOMPARE(readBytes(host.answer), good);
+    QCOMPARE(readFile(file), good);
     QCOMPARE(filesIn(out.path()), QStringList{"report.pdf"});
 }
 
@@ -262,13 +286,11 @@ void DocumentTest::replacedReportKeepsNoTemporaryFile()
 {
     QTemporaryDir out;
     const QString file = out.path() + "/report.pdf";
-    QVERIFY(writeBytes(file, "an earlier report"));
+    QVERIFY(writeFile(file, "an earlier report"));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 
-    kit::RecordingHost host;
-    host.answer = file;
-    generate(base, {false, true, false}, host);
-    QVERIFY(readBytes(file).startsWith("%PDF-"));
+    generate(base, {false, true, false}, file);
+    QVERIFY(readFile(file).startsWith("%PDF-"));
     QCOMPARE(filesIn(out.path()), QStringList{"report.pdf"});
     // The replacement keeps the earlier file's permissions.
     QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOwner),
@@ -276,9 +298,8 @@ void DocumentTest::replacedReportKeepsNoTemporaryFile()
 
     // A new file gets the permissions any new file gets here.
     const QString fresh = out.path() + "/fresh.pdf";
-    host.answer = fresh;
-    generate(base, {false, true, false}, host);
-    QVERIFY(writeBytes(out.path() + "/plain", "x"));
+    generate(base, {false, true, false}, fresh);
+    QVERIFY(writeFile(out.path() + "/plain", "x"));
     QCOMPARE(QFile::permissions(fresh), QFile::permissions(out.path() + "/plain"));
 }
 

@@ -1,9 +1,8 @@
 // Page 1: the identification block and the settings and results block in its
 // three variants, read back from the PDF; formatDuration's rounding.
-#include "pdfreadback.h"
-#include "reporttestkit.h"
-
-#include "report/relatorio.h"
+#include "report/pages/reportpages.h"
+#include "report/tests/pdfreadback.h"
+#include "report/tests/reporttestkit.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -57,10 +56,10 @@ QString Page1Test::writeReport(const QMap<QString, QString> &header, const QStri
     kit::writeSamples(base + ".dat", samples);
     kit::writeResults(base + ".hist", {"exceedanceCount;7;", "exceedanceTempo;3600000;", "exceedanceCountUser;2;",
                                        "exceedanceTempoUser;59999;"});
-    Relatorio report;
+    ReportPages report;
     report.readMeasurement(base);
     const QString file = base + ".pdf";
-    return report.writeReport(file, kit::chartPictures(), profiles) == Relatorio::Outcome::Written ? file : QString();
+    return report.writeReport(file, kit::chartPictures(), profiles) == ReportPages::Outcome::Written ? file : QString();
 }
 
 void Page1Test::identification_data()

@@ -1,9 +1,8 @@
 // The sample table (blocks, pages, headings, grid lines) and the
 // observations page, read back from the PDF.
-#include "pdfreadback.h"
-#include "reporttestkit.h"
-
-#include "report/relatorio.h"
+#include "report/pages/reportpages.h"
+#include "report/tests/pdfreadback.h"
+#include "report/tests/reporttestkit.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -63,10 +62,10 @@ QString TablesTest::report(const QMap<QString, QString> &header, const QStringLi
     if (samples)
         kit::writeSamples(base + ".dat", *samples);
     kit::writeResults(base + ".hist");
-    Relatorio report;
+    ReportPages report;
     report.readMeasurement(base);
     const QString file = base + ".pdf";
-    return report.writeReport(file, kit::chartPictures(), profiles) == Relatorio::Outcome::Written ? file : QString();
+    return report.writeReport(file, kit::chartPictures(), profiles) == ReportPages::Outcome::Written ? file : QString();
 }
 
 void TablesTest::blocksAndPages_data()
@@ -232,8 +231,8 @@ void TablesTest::observations_data()
 
     QTest::newRow("empty line dropped")
         << "observacoes;Linha 1\n\nLinha 2;\n" << QStringList{"0|120|Linha 1", "0|140|Linha 2"} << 1;
-    QTest::newRow("bare key keeps its row")
-        << "observacoes\nPrimeira linha;\n" << QStringList{"0|140|Primeira linha"} << 1;
+    QTest::newRow("first part \"observacoes\" keeps its row")
+        << "observacoes;observacoes\nPrimeira linha;\n" << QStringList{"0|140|Primeira linha"} << 1;
 
     // 35 rows fit (the last baseline at 800); further rows continue on a new
     // page under the same heading.

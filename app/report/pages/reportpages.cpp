@@ -1,10 +1,8 @@
-#include "report/relatorio.h"
+#include "report/pages/reportpages.h"
 
-#include "report/reporthost.h"
-#include "report/reportstate.h"
+#include "report/pages/reportstate.h"
 #include "report/stagedfile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -45,36 +43,7 @@ void clearChartLists(ReportState &state)
 
 } // namespace
 
-Relatorio::Relatorio(ReportHost *host)
-    : host(host)
-{
-}
-
-void Relatorio::generate(const QString &basePath, const QList<QPixmap> &chartPixmaps,
-                         const QVector<bool> &profiles)
-{
-    readMeasurement(basePath);
-    if (!host)
-        return;
-
-    ReportState &state = reportState();
-    state.outputFileName = host->askDestination(QObject::tr("Destino do Relatório - PDF"),
-                                                QDir::homePath(), QStringLiteral("*.pdf"));
-    // A cancelled question ends the request: nothing is written or opened.
-    if (state.outputFileName.isEmpty())
-        return;
-    if (QFileInfo(state.outputFileName).suffix().isEmpty())
-        state.outputFileName += QStringLiteral(".pdf");
-
-    const QString destination = state.outputFileName;
-    if (writeReport(destination, chartPixmaps, profiles) != Outcome::Written) {
-        host->showWarning(QObject::tr("Gerar Relatório"), QObject::tr("Erro ao gerar relatório"));
-        return;
-    }
-    host->openDocument(QUrl::fromLocalFile(QFileInfo(destination).absoluteFilePath()));
-}
-
-void Relatorio::readMeasurement(const QString &basePath)
+void ReportPages::readMeasurement(const QString &basePath)
 {
     record = Medicao();
     record.readHeader(basePath + QStringLiteral(".head"));
@@ -82,9 +51,9 @@ void Relatorio::readMeasurement(const QString &basePath)
     record.readResults(basePath + QStringLiteral(".hist"));
 }
 
-Relatorio::Outcome Relatorio::writeReport(const QString &outputFile,
-                                          const QList<QPixmap> &chartPixmaps,
-                                          const QVector<bool> &profiles)
+ReportPages::Outcome ReportPages::writeReport(const QString &outputFile,
+                                              const QList<QPixmap> &chartPixmaps,
+                                              const QVector<bool> &profiles)
 {
     ReportState &state = reportState();
     state.outputFileName = outputFile;
@@ -104,7 +73,7 @@ Relatorio::Outcome Relatorio::writeReport(const QString &outputFile,
     return Outcome::Written;
 }
 
-bool Relatorio::paint(QPrinter &printer, const QList<QPixmap> &chartPixmaps, const QVector<bool> &profiles)
+bool ReportPages::paint(QPrinter &printer, const QList<QPixmap> &chartPixmaps, const QVector<bool> &profiles)
 {
     ReportState &state = reportState();
     if (!painter.begin(&printer))
@@ -180,13 +149,13 @@ bool Relatorio::paint(QPrinter &printer, const QList<QPixmap> &chartPixmaps, con
     return true;
 }
 
-void Relatorio::newPage()
+void ReportPages::newPage()
 {
     if (auto *device = dynamic_cast<QPagedPaintDevice *>(painter.device()))
         device->newPage();
 }
 
-void Relatorio::drawPageHeader()
+void ReportPages::drawPageHeader()
 {
     const ReportState &state = reportState();
     painter.setFont(state.headerFont);
@@ -197,7 +166,7 @@ void Relatorio::drawPageHeader()
     painter.drawLine(QLine(25, 65, 550, 65));
 }
 
-void Relatorio::drawIdentificationPage()
+void ReportPages::drawIdentificationPage()
 {
     const ReportState &state = reportState();
     drawPageHeader();
@@ -232,14 +201,14 @@ void Relatorio::drawIdentificationPage()
                                   : QObject::tr("Calibração Final: --"));
 }
 
-QString Relatorio::pausedMinutes() const
+QString ReportPages::pausedMinutes() const
 {
     const qint64 period = record.periodo_amostragem().toInt(nullptr, 10);
     const qint64 paused = record.amostra_pausa().count(QStringLiteral("-"));
     return QString::number(paused * period);
 }
 
-void Relatorio::drawChartPage(const QStringList &titles, const QList<QPixmap> &pictures)
+void ReportPages::drawChartPage(const QStringList &titles, const QList<QPixmap> &pictures)
 {
     const ReportState &state = reportState();
     drawPageHeader();
@@ -255,7 +224,7 @@ void Relatorio::drawChartPage(const QStringList &titles, const QList<QPixmap> &p
     painter.drawPixmap(QPoint(10, 585), pictures.value(2));
 }
 
-void Relatorio::drawObservationsPage()
+void ReportPages::drawObservationsPage()
 {
     const ReportState &state = reportState();
     auto startPage = [&] {
@@ -280,7 +249,7 @@ void Relatorio::drawObservationsPage()
             row = 0;
             y = 120;
         }
-        // The bare key (an entry written without its ";") keeps its row but is not printed.
+        // A line that is only the key's name keeps its row but is not printed.
         if (part != QLatin1String("observacoes"))
             painter.drawText(QPointF(50, y), part);
         ++row;

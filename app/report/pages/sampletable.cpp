@@ -1,8 +1,8 @@
 // The sample table: one row per sample, in blocks of 57 rows standing side by
 // side, as many blocks a page as the number of selected profiles allows.
-#include "report/relatorio.h"
+#include "report/pages/reportpages.h"
 
-#include "report/reportstate.h"
+#include "report/pages/reportstate.h"
 
 #include <QObject>
 #include <QPrinter>
@@ -58,7 +58,7 @@ struct ProfileColumns
 
 } // namespace
 
-void Relatorio::drawSampleTable(QPrinter &printer, const QVector<bool> &profiles)
+void ReportPages::drawSampleTable(QPrinter &printer, const QVector<bool> &profiles)
 {
     const ReportState &state = reportState();
 

@@ -9,17 +9,14 @@
 #include <QVector>
 
 class QPrinter;
-class ReportHost;
 
-// The PDF report of one archived measurement: identification, settings and
-// results of the selected profiles, three charts per profile, signature,
-// observations and the sample table, drawn at fixed positions on an A4 PDF
-// printer (one unit = one point, origin at the printable area's corner).
-//
-// generate() is the viewer's request: it asks for the destination and opens
-// the finished file through the host. readMeasurement() + writeReport() are
-// the same report without any question, for the command line.
-class Relatorio
+// The pages of the PDF report of one archived measurement: identification,
+// settings and results of the selected profiles, three charts per profile,
+// signature, observations and the sample table, drawn at fixed positions on
+// an A4 PDF printer (one unit = one point, origin at the printable area's
+// corner). Opens no window: Relatorio (report/widgets) adds the viewer's
+// questions; dosedesk-cli calls readMeasurement() and writeReport() itself.
+class ReportPages
 {
 public:
     enum class Outcome {
@@ -28,19 +25,13 @@ public:
         Incomplete,   // writing failed part-way; the destination is untouched
     };
 
-    // host may be null for writeReport(); generate() needs one.
-    explicit Relatorio(ReportHost *host = nullptr);
-
-    // basePath: archive path without extension. chartPixmaps: history,
-    // histogram and band pictures for NHO-01, NR-15, Usuário (nine, 550 x 200).
-    // profiles: the three flags in profile order.
-    void generate(const QString &basePath, const QList<QPixmap> &chartPixmaps,
-                  const QVector<bool> &profiles);
-
-    // A fresh record filled from basePath + ".head", ".dat" and ".hist".
+    // A fresh record filled from basePath (the archive path without
+    // extension) + ".head", ".dat" and ".hist".
     void readMeasurement(const QString &basePath);
     // Paints the whole document into a temporary file beside outputFile and
-    // renames it into place once complete.
+    // renames it into place once complete. chartPixmaps: history, histogram
+    // and band pictures for NHO-01, NR-15, Usuário (nine, 550 x 200);
+    // profiles: the three flags in profile order.
     Outcome writeReport(const QString &outputFile, const QList<QPixmap> &chartPixmaps,
                         const QVector<bool> &profiles);
 
@@ -63,12 +54,13 @@ public:
 
     void drawSampleTable(QPrinter &printer, const QVector<bool> &profiles);
 
+protected:
+    Medicao record;
+
 private:
     void drawResults(const QVector<int> &columns);
     void newPage();
 
-    ReportHost *host;
-    Medicao record;
     QPainter painter;
     QPixmap logo;
 };

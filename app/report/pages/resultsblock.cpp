@@ -1,7 +1,7 @@
 // Page 1's settings and results block: one column per selected profile.
-#include "report/relatorio.h"
+#include "report/pages/reportpages.h"
 
-#include "report/reportstate.h"
+#include "report/pages/reportstate.h"
 
 #include <QObject>
 #include <QTime>
@@ -15,24 +15,24 @@ QString formatDuration(const QString &milliseconds)
     return QTime(s / 3600, s / 60 - (s / 3600) * 60, s % 60, ms % 1000).toString(QStringLiteral("hh:mm:ss"));
 }
 
-void Relatorio::drawResultsAllProfiles()
+void ReportPages::drawResultsAllProfiles()
 {
     drawResults({0, 1, 2});
 }
 
-void Relatorio::drawResultsTwoProfiles(int first, int second)
+void ReportPages::drawResultsTwoProfiles(int first, int second)
 {
     drawResults({first, second});
 }
 
-void Relatorio::drawResultsOneProfile(int profile)
+void ReportPages::drawResultsOneProfile(int profile)
 {
     drawResults({profile});
 }
 
 // Columns stand 100 units apart; the grid lines and a few labels differ
 // between the three-column block and the narrower ones.
-void Relatorio::drawResults(const QVector<int> &columns)
+void ReportPages::drawResults(const QVector<int> &columns)
 {
     ReportState &state = reportState();
     const bool all = columns.size() == 3;
