@@ -45,10 +45,16 @@ void clearChartLists(ReportState &state)
 
 void ReportPages::readMeasurement(const QString &basePath)
 {
+    readFiles(basePath + QStringLiteral(".head"), basePath + QStringLiteral(".dat"),
+              basePath + QStringLiteral(".hist"));
+}
+
+void ReportPages::readFiles(const QString &headerPath, const QString &samplesPath, const QString &resultsPath)
+{
     record = Medicao();
-    record.readHeader(basePath + QStringLiteral(".head"));
-    record.readSamples(basePath + QStringLiteral(".dat"));
-    record.readResults(basePath + QStringLiteral(".hist"));
+    record.readHeader(headerPath);
+    record.readSamples(samplesPath);
+    record.readResults(resultsPath);
 }
 
 ReportPages::Outcome ReportPages::writeReport(const QString &outputFile,

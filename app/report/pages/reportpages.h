@@ -28,6 +28,9 @@ public:
     // A fresh record filled from basePath (the archive path without
     // extension) + ".head", ".dat" and ".hist".
     void readMeasurement(const QString &basePath);
+    // The same from three paths; a file that is missing (or an empty path)
+    // leaves its part of the record at its defaults.
+    void readFiles(const QString &headerPath, const QString &samplesPath, const QString &resultsPath);
     // Paints the whole document into a temporary file beside outputFile and
     // renames it into place once complete. chartPixmaps: history, histogram
     // and band pictures for NHO-01, NR-15, Usuário (nine, 550 x 200);
