@@ -2,7 +2,10 @@
 // drawing: the same strings, pictures and lines drawn with a plain QPainter
 // on an identically set-up PDF printer. Prints figures; asserts nothing.
 //
-//   bench_report [--samples N] [--runs N] [--profiles 111]
+//   bench_report [--samples N] [--runs N] [--profiles 111] [--cli N]
+//
+// --cli N (default 50, 0 for none) also times dosedesk-cli report over N
+// generated measurements of a working day each, pinned to one core.
 //
 // The bare drawing is taken from the report itself: a printer whose paint
 // engine records every text item, picture, line and page break replays them
@@ -17,6 +20,8 @@
 #include <QPainter>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextItem>
 
@@ -169,6 +174,52 @@ long peakRssKiB()
     return usage.ru_maxrss;
 }
 
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// dosedesk-cli report over `count` measurements of a working day (540
+// samples), all profiles, on one core. False when the run failed.
+bool benchCli(int count, const QString &dir)
+{
+    QStringList args{QStringLiteral("report")};
+    for (int i = 0; i < count; ++i) {
+        Fixtures::MeasurementOptions options;
+        options.seed = quint32(100 + i);
+        options.identification = true;
+        args << Fixtures::writeMeasurement(dir + QStringLiteral("/archive"), options);
+    }
+    args << QStringLiteral("--out-dir") << dir + QStringLiteral("/pdf");
+
+    QString program = QStringLiteral(DOSEDESK_CLI);
+    const QString taskset = QStandardPaths::findExecutable(QStringLiteral("taskset"));
+    if (!taskset.isEmpty()) {
+        args.prepend(program);
+        args = QStringList{QStringLiteral("-c"), QStringLiteral("0")} + args;
+        program = taskset;
+    }
+    const double cpuBefore = childCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess cli;
+    cli.start(program, args);
+    const bool ok = cli.waitForFinished(-1) && cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double cpu = childCpuSeconds() - cpuBefore;
+    if (!ok) {
+        fprintf(stderr, "bench_report: dosedesk-cli failed: %s\n", cli.readAllStandardError().constData());
+        return false;
+    }
+    printf("dosedesk-cli report over %d measurements (540 samples, all profiles)%s\n", count,
+           taskset.isEmpty() ? "" : ", one core");
+    printf("  wall time                        %10.2f s\n", seconds);
+    printf("  reports per second               %10.2f   (%.2f per CPU second)\n", count / seconds, count / cpu);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -176,6 +227,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int samples = 10000;
     int runs = 3;
+    int cliMeasurements = 50;
     QString selection = QStringLiteral("111");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -185,6 +237,8 @@ int main(int argc, char **argv)
             runs = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--profiles"))
             selection = args[i + 1];
+        else if (args[i] == QLatin1String("--cli"))
+            cliMeasurements = std::max(0, args[i + 1].toInt());
     }
     const QVector<bool> profiles{selection.mid(0, 1) == QLatin1String("1"), selection.mid(1, 1) == QLatin1String("1"), selection.mid(2, 1) == QLatin1String("1")};
 
@@ -202,13 +256,13 @@ int main(int argc, char **argv)
 
     ReportPages report;
     const double readMs = bestOf(runs, [&] { report.readMeasurement(base); });
+
+    // One report first, alone: the peak memory is the report's own.
     const QString reportFile = dir.path() + QStringLiteral("/report.pdf");
-    bool written = true;
-    const double reportMs = bestOf(runs, [&] {
-        written &= report.writeReport(reportFile, pictures, profiles) == ReportPages::Outcome::Written;
-    });
+    bool written = report.writeReport(reportFile, pictures, profiles) == ReportPages::Outcome::Written;
     const long rssAfterReport = peakRssKiB();
 
+    // The content, recorded once from the report itself.
     RecordingPrinter recorder;
     report.paint(recorder, pictures, profiles);
     int pages = 1;
@@ -217,8 +271,17 @@ int main(int argc, char **argv)
         pages += op.kind == Op::Page;
         texts += op.kind == Op::Text;
     }
+
+    // Report and bare drawing take turns, so that both see the same machine.
     const QString bareFile = dir.path() + QStringLiteral("/bare.pdf");
-    const double bareMs = bestOf(runs, [&] { drawBare(recorder.ops, bareFile); });
+    double reportMs = 1e300;
+    double bareMs = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        reportMs = std::min(reportMs, bestOf(1, [&] {
+            written &= report.writeReport(reportFile, pictures, profiles) == ReportPages::Outcome::Written;
+        }));
+        bareMs = std::min(bareMs, bestOf(1, [&] { drawBare(recorder.ops, bareFile); }));
+    }
 
     if (!written) {
         fputs("bench_report: the report was not written\n", stderr);
@@ -233,6 +296,10 @@ int main(int argc, char **argv)
     printf("  pages per second                 %10.1f\n", pages / (reportMs / 1000));
     printf("  PDF size                         %10lld bytes (bare: %lld)\n", QFileInfo(reportFile).size(),
            QFileInfo(bareFile).size());
-    printf("  peak RSS after the reports       %10.1f MiB\n", rssAfterReport / 1024.0);
+    printf("  peak RSS of the report           %10.1f MiB (the whole process: reading, pictures, PDF)\n", rssAfterReport / 1024.0);
+    fflush(stdout);
+
+    if (cliMeasurements > 0 && !benchCli(cliMeasurements, dir.path()))
+        return 1;
     return 0;
 }
