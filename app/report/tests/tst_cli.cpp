@@ -1,5 +1,6 @@
 // dosedesk-cli report, run as a user runs it: the PDFs it writes (read back
 // with poppler-utils), its messages, exit codes and progress line.
+#include "cli/tests/clirun.h"
 #include "data/fixtures.h"
 #include "report/tests/pdfreadback.h"
 #include "testsupport/files.h"
@@ -9,39 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 namespace {
-
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-#ifdef Q_OS_UNIX
-// Runs its program with files limited to a few bytes, as on a full disk.
-class FullDiskProcess : public QProcess
-{
-public:
-    explicit FullDiskProcess(rlim_t bytes) : m_bytes(bytes) {}
-
-protected:
-    void setupChildProcess() override
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{m_bytes, m_bytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-
-private:
-    rlim_t m_bytes;
-};
-#endif
 
 // No display and no platform named: as on a server.
 QProcessEnvironment withoutDisplay()
@@ -52,18 +21,7 @@ QProcessEnvironment withoutDisplay()
     return env;
 }
 
-Run finish(QProcess &p)
-{
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-Run cli(const QStringList &args, const QString &workingDir = QString())
+Run report(const QStringList &args, const QString &workingDir = QString())
 {
     QProcess p;
     p.setProcessEnvironment(withoutDisplay());
@@ -117,7 +75,7 @@ void CliReportTest::oneMeasurement()
     const QString out = dir.filePath("one/report.pdf");
     QVERIFY(QDir().mkpath(dir.filePath("one")));
     // The base path may also be given with one of the extensions.
-    const Run r = cli({bases[0] + ".head", "--out", out});
+    const Run r = report({bases[0] + ".head", "--out", out});
     QVERIFY2(r.code == 0, qPrintable(text(r)));
     QCOMPARE(r.out, QFile::encodeName(out) + '\n');
     QVERIFY2(r.err.isEmpty(), r.err.constData());
@@ -154,7 +112,7 @@ void CliReportTest::manyMeasurementsOneWithoutHeader()
         copies << base;
     }
     const QString outDir = archive.filePath("pdf/new");
-    const Run r = cli({copies[0], copies[1], copies[2], "--out-dir", outDir, "--profiles", "nho"});
+    const Run r = report({copies[0], copies[1], copies[2], "--out-dir", outDir, "--profiles", "nho"});
     QCOMPARE(r.code, 2);
     QCOMPARE(QString::fromUtf8(r.out), outDir + "/M0.pdf\n" + outDir + "/M2.pdf\n");
     QCOMPARE(QString::fromUtf8(r.err),
@@ -164,7 +122,7 @@ void CliReportTest::manyMeasurementsOneWithoutHeader()
 
     // Without --out-dir the reports go to the current folder.
     QTemporaryDir here;
-    const Run again = cli({copies[2]}, here.path());
+    const Run again = report({copies[2]}, here.path());
     QCOMPARE(again.code, 0);
     QCOMPARE(filesIn(here.path()), QStringList{"M2.pdf"});
 }
@@ -185,7 +143,7 @@ void CliReportTest::profiles()
     QFETCH(QString, profiles);
     QFETCH(QStringList, chartTitles);
     const QString out = dir.filePath("profiles.pdf");
-    const Run r = cli({bases[1], "--profiles", profiles, "--out", out});
+    const Run r = report({bases[1], "--profiles", profiles, "--out", out});
     QVERIFY2(r.code == 0, qPrintable(text(r)));
     const pdf::Document doc(out);
     for (int i = 0; i < chartTitles.size(); ++i) {
@@ -212,7 +170,7 @@ void CliReportTest::usageErrors()
     QFETCH(QStringList, args);
     QFETCH(QString, message);
     QTemporaryDir here;
-    const Run r = cli(args, here.path());
+    const Run r = report(args, here.path());
     QCOMPARE(r.code, 1);
     QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
     QCOMPARE(filesIn(here.path()), QStringList());
@@ -221,7 +179,7 @@ void CliReportTest::usageErrors()
 void CliReportTest::outputFailures()
 {
     // A folder that does not exist.
-    const Run missing = cli({bases[0], "--out", dir.filePath("nowhere/r.pdf")});
+    const Run missing = report({bases[0], "--out", dir.filePath("nowhere/r.pdf")});
     QCOMPARE(missing.code, 3);
     QVERIFY2(missing.err.contains("cannot write " + QFile::encodeName(dir.filePath("nowhere/r.pdf"))), missing.err.constData());
 
@@ -246,7 +204,7 @@ void CliReportTest::progressLineOnTerminal()
     QTemporaryDir out;
     const QStringList args{"report", bases[0], bases[1], "--out-dir", out.path(), "--profiles", "nr"};
     // On a pipe: no progress, only the paths.
-    const Run piped = cli(args.mid(1));
+    const Run piped = report(args.mid(1));
     QCOMPARE(piped.code, 0);
     QVERIFY(piped.err.isEmpty());
 
