@@ -97,6 +97,10 @@ int main(int argc, char **argv)
     int appArgc = 1;
     if (drawing && drawing->drawing) {
         qInstallMessageHandler(quietQtMessages);
+        // Fonts in points take as many pixels as on a standard 96-dpi desktop,
+        // whatever the platform says (the off-screen one says 100): pictures
+        // come out as the viewer draws them there.
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(appArgc, argv);

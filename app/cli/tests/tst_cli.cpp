@@ -436,10 +436,11 @@ void TestCli::help()
     QCOMPARE(cli({"help", "dump"}).code, 0);
 }
 
-// A plain QApplication, as the drawing commands make theirs (QTEST_MAIN's
-// would draw at a fixed 96 dpi), so that pictures can be compared.
+// A QApplication at 96 dpi, as the drawing commands make theirs, so that
+// pictures can be compared.
 int main(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     TestCli test;
     return QTest::qExec(&test, argc, argv);
