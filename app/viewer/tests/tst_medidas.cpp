@@ -711,9 +711,20 @@ void MedidasTest::reportRequestHandsOverPicturesAndFlags()
 
 void MedidasTest::reportStoresObservationsAsDisplayed()
 {
-    const QString path = store("M", headerFields("m", "1"));
+    // A short text loaded while its page was never shown stays one line: the
+    // page's editor is then laid out a few pixels wide, a word a line.
+    const QString shortText = QStringLiteral("Operador de prensa, protetor auricular tipo concha em todo o turno.");
+    const QString path = store("M", with(headerFields("m", "1"), "observacoes", shortText));
     synchronise();
     clickCell(0, 1);
+    QVERIFY(!find<QTextEdit>("textEdit_Observacao")->isVisible());
+    QTest::mouseClick(find<QPushButton>("pushButton_GerarPDF"), Qt::LeftButton);
+    {
+        Medicao saved;
+        saved.readHeader(path + ".head");
+        QCOMPARE(saved.observacoes(), shortText + " ");
+    }
+
     find<QTabWidget>("tabWidget_Resultados")->setCurrentIndex(0);
     QString paragraph;
     for (int i = 0; i < 30; ++i)

@@ -286,13 +286,7 @@ void Medidas::on_pushButton_GerarPDF_clicked()
 
     // One line per displayed line; the last line's break is not stored, so
     // that the text reads back as shown and a second request writes the same.
-    QTextEdit *editor = ui->textEdit_Observacao;
-    if (!editor->isVisible()) {
-        // A page never shown has laid out its text at no width at all. Give it
-        // room: the fixed 80 columns then break the lines as the page shows them.
-        editor->document()->setTextWidth(QWIDGETSIZE_MAX);
-    }
-    QString observations = wrappedObservationText(editor->document());
+    QString observations = wrappedObservationText(ui->textEdit_Observacao->document());
     if (observations.endsWith(QLatin1Char('\n')))
         observations.chop(1);
     saveIdentification(observations);
@@ -389,20 +383,38 @@ QString Medidas::wrappedObservationText(QTextDocument *document)
 {
     if (!document)
         return QStringLiteral(" ");
+    // On screen the editor's own layout holds the lines as shown. A page that
+    // is not shown keeps whatever width it was last laid out at (a page never
+    // shown: a few pixels, one word a line), and the editor puts any other
+    // width back at once; so its lines are laid out here as the page shows
+    // them, at the editor's fixed column count.
+    const QTextEdit *editor = ui->textEdit_Observacao;
+    const bool onScreen = document != editor->document() || editor->isVisible()
+                          || editor->lineWrapMode() != QTextEdit::FixedColumnWidth;
     QString text;
     for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
-        // Lays the block out if the editor has not done so yet (a page never shown).
-        document->documentLayout()->blockBoundingRect(block);
         const QString blockText = block.text();
-        const QTextLayout *layout = block.layout();
-        if (!layout || layout->lineCount() == 0) {
+        QList<QPair<int, int>> lines;
+        if (onScreen) {
+            document->documentLayout()->blockBoundingRect(block);  // lays the block out if it is not yet
+            if (const QTextLayout *layout = block.layout()) {
+                for (int i = 0; i < layout->lineCount(); ++i)
+                    lines.append({layout->lineAt(i).textStart(), layout->lineAt(i).textLength()});
+            }
+        } else {
+            QTextLayout layout(blockText, document->defaultFont());
+            layout.setTextOption(document->defaultTextOption());
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setNumColumns(editor->lineWrapColumnOrWidth(), QWIDGETSIZE_MAX);
+                lines.append({line.textStart(), line.textLength()});
+            }
+            layout.endLayout();
+        }
+        if (lines.isEmpty())
             text += blockText + QLatin1Char('\n');
-            continue;
-        }
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            text += blockText.mid(line.textStart(), line.textLength()) + QLatin1Char('\n');
-        }
+        for (const auto &line : lines)
+            text += blockText.mid(line.first, line.second) + QLatin1Char('\n');
     }
     return text;
 }
