@@ -1,6 +1,7 @@
 #include "shell/widgets/startup.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <cstring>
 
 namespace {
@@ -36,5 +37,9 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     nameApplication();
+    // The same picture as the desktop entry's, also for a copy not installed.
+    QIcon icon(QStringLiteral(":/imagens/icons/dosedesk-256.png"));
+    icon.addFile(QStringLiteral(":/imagens/icons/dosedesk-48.png"));
+    QApplication::setWindowIcon(icon);
     return Startup::run(app);
 }
