@@ -487,6 +487,22 @@ del computador</translation>
         <source>Gerar Relatorio</source>
         <translation>Generar Informe</translation>
     </message>
+    <message>
+        <source>Histórico de Nível Sonoro</source>
+        <translation>Historial de Nivel Sonoro</translation>
+    </message>
+    <message>
+        <source>Ruído [dB]</source>
+        <translation>Ruido [dB]</translation>
+    </message>
+    <message>
+        <source>Tempo (min)</source>
+        <translation>Tiempo (min)</translation>
+    </message>
+    <message>
+        <source>Frequência [Hz]</source>
+        <translation>Frecuencia [Hz]</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

@@ -487,6 +487,22 @@ data</translation>
         <source>Gerar Relatorio</source>
         <translation>Generate Report</translation>
     </message>
+    <message>
+        <source>Histórico de Nível Sonoro</source>
+        <translation>Sound Level History</translation>
+    </message>
+    <message>
+        <source>Ruído [dB]</source>
+        <translation>Noise [dB]</translation>
+    </message>
+    <message>
+        <source>Tempo (min)</source>
+        <translation>Time (min)</translation>
+    </message>
+    <message>
+        <source>Frequência [Hz]</source>
+        <translation>Frequency [Hz]</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

@@ -487,6 +487,22 @@ do computador</translation>
         <source>Gerar Relatorio</source>
         <translation>Gerar Relatorio</translation>
     </message>
+    <message>
+        <source>Histórico de Nível Sonoro</source>
+        <translation>Histórico de Nível Sonoro</translation>
+    </message>
+    <message>
+        <source>Ruído [dB]</source>
+        <translation>Ruído [dB]</translation>
+    </message>
+    <message>
+        <source>Tempo (min)</source>
+        <translation>Tempo (min)</translation>
+    </message>
+    <message>
+        <source>Frequência [Hz]</source>
+        <translation>Frequência [Hz]</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

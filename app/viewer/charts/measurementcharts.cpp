@@ -1,0 +1,518 @@
+#include "viewer/charts/measurementcharts.h"
+
+#include "data/medicao.h"
+#include "viewer/charts/custombars.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Charts {
+
+namespace {
+
+// The axis titles are the viewer's messages.
+const char *const kHistoryTitle = QT_TRANSLATE_NOOP("Medidas", "Histórico de Nível Sonoro");
+const char *const kNoiseTitle = QT_TRANSLATE_NOOP("Medidas", "Ruído [dB]");
+const char *const kTimeTitle = QT_TRANSLATE_NOOP("Medidas", "Tempo (min)");
+const char *const kFrequencyTitle = QT_TRANSLATE_NOOP("Medidas", "Frequência [Hz]");
+
+QString viewerText(const char *source)
+{
+    return QCoreApplication::translate("Medidas", source);
+}
+
+// A plot drawn while hidden is replotted when it is shown, not at once:
+// nobody sees its buffer meanwhile, pictures are rendered afresh by toPixmap,
+// and a replot of a large measurement costs tens of milliseconds.
+const char kReplotPending[] = "replotPending";
+
+class ReplotOnShow : public QObject
+{
+public:
+    explicit ReplotOnShow(QCustomPlot *plot)
+        : QObject(plot)
+    {
+        plot->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->property(kReplotPending).toBool()) {
+            watched->setProperty(kReplotPending, false);
+            static_cast<QCustomPlot *>(watched)->replot(QCustomPlot::rpQueuedRefresh);
+        }
+        return false;
+    }
+};
+
+void refresh(QCustomPlot *plot)
+{
+    const bool visible = plot->isVisible();
+    plot->setProperty(kReplotPending, !visible);
+    if (visible)
+        plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+QFont arial(int pointSize)
+{
+    return QFont(QStringLiteral("Arial"), pointSize);
+}
+
+QPen widePen(const QColor &colour, double width)
+{
+    return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
+
+// History levels and peaks never go below 60 dB on the chart.
+QVector<double> historyValues(const QVector<QString> &texts)
+{
+    QVector<double> values;
+    values.reserve(texts.size());
+    for (const QString &text : texts)
+        values.append(std::max(chartValue(text), 60.0));
+    return values;
+}
+
+// One label per sample, blank but for the start time at key 1 and the
+// sample's own time label at a quarter, half, three quarters and the end.
+QVector<QString> historyTickLabels(const QVector<QString> &times, const QString &start)
+{
+    const int count = times.size();
+    QVector<QString> labels(count, QStringLiteral(" "));
+    if (count > 1) {
+        labels[1] = start;
+        for (int position : {count / 4, count / 2, count / 2 + count / 4, count - 1}) {
+            if (position > 1)
+                labels[position] = times.at(position);
+        }
+    }
+    return labels;
+}
+
+QSharedPointer<QCPAxisTickerText> textTicker(const QVector<double> &keys,
+                                             const QVector<QString> &labels)
+{
+    // Keys come in ascending order: each insertion goes at the end.
+    QMap<double, QString> ticks;
+    const int count = std::min(keys.size(), labels.size());
+    for (int i = 0; i < count; ++i)
+        ticks.insert(ticks.cend(), keys.at(i), labels.at(i));
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    ticker->setTicks(ticks);
+    return ticker;
+}
+
+// A range of 0 to M + 30 %; an empty chart (M = 0) keeps the range it had.
+void setBarValueRange(QCPAxis *axis, double largest)
+{
+    const QCPRange range(0, largest + 0.3 * largest);
+    if (QCPRange::validRange(range))
+        axis->setRange(range);
+}
+
+// Pens, colours and fonts shared by the dark style of both bar charts.
+void styleDarkBarAxes(QCPAxis *x, QCPAxis *y, const QString &xLabel, const QFont &xLabelFont,
+                      const QString &yLabel)
+{
+    const QPen white(QColor(Qt::white));
+    x->setTickLabelRotation(0);
+    x->setSubTicks(false);
+    x->setTickLength(0, 4);
+    x->setBasePen(white);
+    x->setTickPen(white);
+    x->setTickLabelColor(Qt::white);
+    x->setLabelColor(Qt::white);
+    x->setTickLabelFont(arial(10));
+    x->setLabel(xLabel);
+    x->setLabelFont(xLabelFont);
+    x->grid()->setVisible(false);
+
+    y->setPadding(5);
+    y->setBasePen(white);
+    y->setTickPen(white);
+    y->setTickLabelColor(Qt::white);
+    y->setLabelColor(Qt::white);
+    y->setTickLabelFont(arial(10));
+    y->setLabel(yLabel);
+    y->setLabelFont(arial(12));
+}
+
+// The print style shared by both bar charts; only the x tick font differs.
+void printStyleBarChart(QCustomPlot *plot, CustomBars *bars, int xTickPointSize)
+{
+    const QPen black(QColor(Qt::black));
+    plot->setBackground(QBrush(Qt::white));
+    QCPAxis *x = plot->xAxis;
+    QCPAxis *y = plot->yAxis;
+    x->setBasePen(black);
+    x->setTickPen(black);
+    y->setBasePen(black);
+    y->setTickPen(black);
+    y->setSubTickPen(black);
+    for (QCPAxis *axis : {x, y}) {
+        axis->setTickLabelColor(Qt::black);
+        axis->setLabelColor(Qt::black);
+        axis->setLabelFont(arial(7));
+    }
+    x->setTickLabelFont(arial(xTickPointSize));
+    y->setTickLabelFont(arial(7));
+    if (bars)
+        bars->setFont(arial(7));
+    refresh(plot);
+}
+
+CustomBars *newBars(QCustomPlot *plot, const QColor &colour)
+{
+    auto *bars = new CustomBars(plot->xAxis, plot->yAxis);
+    bars->setAntialiased(false);
+    bars->setAntialiasedFill(false);
+    bars->setStackingGap(1);
+    bars->setPen(QPen(colour));
+    bars->setBrush(QBrush(colour));
+    return bars;
+}
+
+} // namespace
+
+double chartValue(const QString &text)
+{
+    // The instrument writes plain decimals ("85.3"). Up to 15 digits with at
+    // most 22 after the point, the digits as an integer and the power of ten
+    // are both exact doubles, so one division gives the correctly rounded
+    // value, the same as toDouble() gives, at a fraction of its cost. Any
+    // other form goes through toDouble().
+    const int size = text.size();
+    const QChar *c = text.constData();
+    int i = 0;
+    const bool negative = size > 0 && c[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    qint64 mantissa = 0;
+    int digits = 0, decimals = -1;
+    for (; i < size; ++i) {
+        const ushort u = c[i].unicode();
+        if (u >= '0' && u <= '9') {
+            mantissa = mantissa * 10 + (u - '0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (u == '.' && decimals < 0 && digits > 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    if (i == size && digits > 0 && digits <= 15 && decimals != 0 && decimals <= 22) {
+        static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double value = double(mantissa) / powers[std::max(decimals, 0)];
+        return negative ? -value : value;
+    }
+    const double value = text.toDouble();
+    return std::isfinite(value) ? value : 0.0;
+}
+
+ProfileSeries profileSeries(const Medicao &header, const Medicao &data, int profile)
+{
+    switch (profile) {
+    case 1:
+        return {data.amostra_lavg_nr(), data.amostra_pico_nr(), QStringLiteral("Lavg")};
+    case 2:
+        if (header.taxa_troca() == QLatin1String("3"))
+            return {data.amostra_leq_usuario(), data.amostra_pico_usuario(), QStringLiteral("Leq")};
+        return {data.amostra_lavg_usuario(), data.amostra_pico_usuario(), QStringLiteral("Lavg")};
+    default:
+        return {data.amostra_leq_nho(), data.amostra_pico_nho(), QStringLiteral("Leq")};
+    }
+}
+
+QVector<double> histogramClassTimes(const QVector<QString> &levels, double periodMinutes)
+{
+    QVector<double> times(kHistogramClasses, 0.0);
+    for (const QString &text : levels) {
+        const double v = chartValue(text);
+        // Class 60 holds its lower edge too; every other class only its upper one.
+        if (v >= 57.5 && v <= 62.5) {
+            times[0] += periodMinutes;
+            continue;
+        }
+        for (int c = 1; c < kHistogramClasses; ++c) {
+            const double centre = 60 + 5 * c;
+            if (v > centre - 2.5 && v <= centre + 2.5) {
+                times[c] += periodMinutes;
+                break;
+            }
+        }
+    }
+    return times;
+}
+
+MeasurementCharts::MeasurementCharts(QCustomPlot *history, QCustomPlot *histogram, QCustomPlot *bands)
+    : m_history(history)
+    , m_histogram(histogram)
+    , m_bands(bands)
+{
+    for (QCustomPlot *plot : {history, histogram, bands}) {
+        // Wide graph pens drawn as one polyline make a 10 000-sample history
+        // take over half a second a replot; segment by segment it is fast.
+        plot->setPlottingHint(QCP::phFastPolylines, true);
+        new ReplotOnShow(plot);
+    }
+}
+
+QCustomPlot *MeasurementCharts::plot(Kind kind) const
+{
+    switch (kind) {
+    case Kind::Histogram:
+        return m_histogram;
+    case Kind::Bands:
+        return m_bands;
+    case Kind::History:
+        break;
+    }
+    return m_history;
+}
+
+CustomBars *MeasurementCharts::histogramBars() const
+{
+    return m_histogramBars.data();
+}
+
+CustomBars *MeasurementCharts::bandBars() const
+{
+    return m_bandBars.data();
+}
+
+void MeasurementCharts::placeHistoryLegend()
+{
+    auto *column = new QCPLayoutGrid;
+    m_history->plotLayout()->addElement(0, 1, column);
+    column->addElement(0, 0, new QCPLayoutElement(m_history));
+    column->addElement(1, 0, m_history->legend);
+    column->addElement(2, 0, new QCPLayoutElement(m_history));
+    m_history->plotLayout()->setColumnStretchFactor(1, 0.001);
+}
+
+void MeasurementCharts::plotHistory(const Medicao &header, const Medicao &data, int profile)
+{
+    QCustomPlot *plot = m_history;
+    plot->clearPlottables();
+
+    const QVector<QString> times = data.amostra_tempo();
+    const ProfileSeries series = profileSeries(header, data, profile);
+
+    QCPGraph *level = plot->addGraph();
+    QCPGraph *peak = plot->addGraph();
+    level->setName(series.levelName);
+    peak->setName(QStringLiteral("Peak"));
+
+    const QVector<double> levels = historyValues(series.levels);
+    const QVector<double> peaks = historyValues(series.peaks);
+    QVector<double> keys(levels.size());
+    for (int i = 0; i < keys.size(); ++i)
+        keys[i] = i;
+
+    plot->xAxis->setTicker(textTicker(keys, historyTickLabels(times, header.inicio_medicao())));
+    plot->setBackground(QBrush(Qt::black));
+
+    level->setData(keys, levels);
+    level->setPen(widePen(Qt::green, 2));
+    peak->setData(keys, peaks);
+    peak->setPen(widePen(Qt::blue, 2));
+
+    const QPen white = widePen(Qt::white, 1);
+    for (QCPAxis *axis : {plot->xAxis, plot->yAxis}) {
+        axis->setBasePen(white);
+        axis->setTickPen(white);
+        axis->setSubTickPen(white);
+        axis->setTickLabelColor(Qt::white);
+        axis->setTickLabelFont(arial(10));
+        axis->setUpperEnding(QCPLineEnding(QCPLineEnding::esSpikeArrow, 8, 10));
+    }
+    plot->xAxis->setTickLabelRotation(0.0001);
+    plot->xAxis->grid()->setVisible(false);
+    plot->yAxis->setLabel(viewerText(kHistoryTitle));
+    plot->yAxis->setLabelFont(arial(10));
+    plot->yAxis->setLabelColor(Qt::white);
+
+    plot->legend->setVisible(true);
+    plot->legend->setBrush(QBrush(QColor("transparent")));
+    plot->legend->setBorderPen(QPen(Qt::NoPen));
+    plot->legend->setFont(arial(12));
+    plot->legend->setTextColor(Qt::white);
+
+    plot->xAxis->setRange(0.5, levels.size() + 0.5);
+    double largest = 0;
+    for (const QVector<double> *values : {&levels, &peaks}) {
+        if (!values->isEmpty())
+            largest = std::max(largest, *std::max_element(values->cbegin(), values->cend()));
+    }
+    if (largest >= 120)
+        plot->yAxis->setRange(58, largest + 0.1 * largest);
+    else
+        plot->yAxis->setRange(58, 120);
+
+    refresh(plot);
+}
+
+void MeasurementCharts::plotHistogram(const Medicao &header, const Medicao &data, int profile)
+{
+    QCustomPlot *plot = m_histogram;
+    plot->clearPlottables();
+
+    const double period = chartValue(header.periodo_amostragem());
+    const QVector<double> times = histogramClassTimes(profileSeries(header, data, profile).levels, period);
+
+    plot->setBackground(QBrush(Qt::black));
+    CustomBars *bars = newBars(plot, Qt::blue);
+    m_histogramBars = bars;
+
+    QVector<double> keys;
+    QVector<QString> labels;
+    for (int c = 0; c < kHistogramClasses; ++c) {
+        keys.append(c + 1);
+        labels.append(QString::number(60 + 5 * c));
+    }
+    plot->xAxis->setTicker(textTicker(keys, labels));
+    styleDarkBarAxes(plot->xAxis, plot->yAxis, viewerText(kNoiseTitle), arial(12),
+                     viewerText(kTimeTitle));
+
+    bars->setData(keys, times);
+    bars->setWidth(0.7);
+
+    setBarValueRange(plot->yAxis, *std::max_element(times.cbegin(), times.cend()));
+    plot->xAxis->setRange(0, 18);
+    refresh(plot);
+}
+
+void MeasurementCharts::plotBands(const Medicao &data)
+{
+    QCustomPlot *plot = m_bands;
+    plot->clearPlottables();
+
+    // The last freq element is the record's placeholder, not a band.
+    const QVector<QString> freq = data.freq();
+    QVector<double> levels;
+    for (const QString &text : data.ruido())
+        levels.append(chartValue(text));
+
+    plot->setBackground(QBrush(Qt::black));
+    CustomBars *bars = newBars(plot, Qt::green);
+    bars->setFont(arial(12));
+    m_bandBars = bars;
+
+    QVector<double> keys;
+    for (int k = 1; k < freq.size(); ++k)
+        keys.append(k);
+    plot->xAxis->setTicker(textTicker(keys, freq));
+    styleDarkBarAxes(plot->xAxis, plot->yAxis, viewerText(kFrequencyTitle), arial(10),
+                     viewerText(kNoiseTitle));
+
+    const int count = std::min(keys.size(), levels.size());
+    bars->setData(keys.mid(0, count), levels.mid(0, count));
+    bars->setWidth(0.4);
+
+    double largest = 0;
+    for (double level : levels)
+        largest = std::max(largest, level);
+    setBarValueRange(plot->yAxis, largest);
+    plot->xAxis->setRange(0, keys.size() + 1);
+    refresh(plot);
+}
+
+void MeasurementCharts::applyPrintStyleHistory()
+{
+    QCustomPlot *plot = m_history;
+    const QPen black = widePen(Qt::black, 1);
+    plot->setBackground(QBrush(Qt::white));
+    for (QCPAxis *axis : {plot->xAxis, plot->yAxis}) {
+        axis->setBasePen(black);
+        axis->setTickPen(black);
+        axis->setSubTickPen(black);
+        axis->setTickLabelColor(Qt::black);
+        axis->setTickLabelFont(arial(7));
+    }
+    plot->yAxis->setLabelColor(Qt::black);
+    plot->yAxis->setLabelFont(arial(7));
+    plot->legend->setFont(arial(7));
+    plot->legend->setTextColor(Qt::black);
+    refresh(plot);
+}
+
+void MeasurementCharts::applyPrintStyleHistogram()
+{
+    printStyleBarChart(m_histogram, m_histogramBars.data(), 6);
+}
+
+void MeasurementCharts::applyPrintStyleBands()
+{
+    printStyleBarChart(m_bands, m_bandBars.data(), 5);
+}
+
+void MeasurementCharts::draw(Kind kind, const Medicao &header, const Medicao &data, int profile,
+                             Style style)
+{
+    const bool print = style == Style::Print;
+    switch (kind) {
+    case Kind::History:
+        plotHistory(header, data, profile);
+        if (print)
+            applyPrintStyleHistory();
+        break;
+    case Kind::Histogram:
+        plotHistogram(header, data, profile);
+        if (print)
+            applyPrintStyleHistogram();
+        break;
+    case Kind::Bands:
+        plotBands(data);
+        if (print)
+            applyPrintStyleBands();
+        break;
+    }
+}
+
+QList<QPixmap> MeasurementCharts::reportPictures(const Medicao &header, const Medicao &data,
+                                                 const QSize &size)
+{
+    QList<QPixmap> pictures;
+    for (Kind kind : {Kind::History, Kind::Histogram, Kind::Bands}) {
+        for (int profile = 0; profile < 3; ++profile) {
+            draw(kind, header, data, profile, Style::Print);
+            pictures.append(plot(kind)->toPixmap(size.width(), size.height(), 1.0));
+        }
+    }
+    return pictures;
+}
+
+struct OffscreenCharts::Plots
+{
+    QCustomPlot history;
+    QCustomPlot histogram;
+    QCustomPlot bands;
+};
+
+OffscreenCharts::OffscreenCharts()
+    : OffscreenCharts(std::make_unique<Plots>())
+{
+}
+
+OffscreenCharts::OffscreenCharts(std::unique_ptr<Plots> plots)
+    : MeasurementCharts(&plots->history, &plots->histogram, &plots->bands)
+    , m_plots(std::move(plots))
+{
+    placeHistoryLegend();
+}
+
+OffscreenCharts::~OffscreenCharts() = default;
+
+QList<QPixmap> renderReportPictures(const Medicao &header, const Medicao &data)
+{
+    OffscreenCharts charts;
+    return charts.reportPictures(header, data);
+}
+
+} // namespace Charts

@@ -1,0 +1,102 @@
+#pragma once
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+class CustomBars;
+class Medicao;
+class QCustomPlot;
+
+// The viewer's three charts of a measurement, drawn on QCustomPlot objects
+// that belong to someone else: the viewer's widgets on screen, or the
+// off-screen plots of OffscreenCharts for the report and dosedesk-cli.
+//
+// Every drawing starts from the records' texts (no cache) and replaces what
+// the plot held, in the dark screen style; the print styles restyle the chart
+// last drawn on a plot. Profile index: 0 NHO-01, 1 NR-15, 2 Usuário.
+namespace Charts {
+
+enum class Kind { History, Histogram, Bands };
+enum class Style { Screen, Print };
+
+// The level and peak columns a profile charts, and the level graph's name.
+struct ProfileSeries
+{
+    QVector<QString> levels;
+    QVector<QString> peaks;
+    QString levelName;
+};
+ProfileSeries profileSeries(const Medicao &header, const Medicao &data, int profile);
+
+// A text as the charts read it: QString::toDouble, and 0 for a text that
+// does not convert or gives no finite number.
+double chartValue(const QString &text);
+
+// Minutes spent in each 5 dB class, centred on 60, 65, ..., 140 dB: the
+// histogram's bar heights. Each level adds the sampling period to its class;
+// levels outside 57.5..142.5 dB count nowhere.
+constexpr int kHistogramClasses = 17;
+QVector<double> histogramClassTimes(const QVector<QString> &levels, double periodMinutes);
+
+class MeasurementCharts
+{
+public:
+    MeasurementCharts(QCustomPlot *history, QCustomPlot *histogram, QCustomPlot *bands);
+
+    // Moves the history's legend into a narrow column right of the chart,
+    // vertically centred. Once per plot, before the first drawing.
+    void placeHistoryLegend();
+
+    void plotHistory(const Medicao &header, const Medicao &data, int profile);
+    void plotHistogram(const Medicao &header, const Medicao &data, int profile);
+    void plotBands(const Medicao &data);
+
+    void applyPrintStyleHistory();
+    void applyPrintStyleHistogram();
+    void applyPrintStyleBands();
+
+    // Draws one chart for a profile (ignored by the bands) in a style.
+    void draw(Kind kind, const Medicao &header, const Medicao &data, int profile, Style style);
+
+    // The nine report pictures in print style: history for the three
+    // profiles, histogram for the three, bands three times. The charts are
+    // left in print style with the last band chart; the caller redraws them.
+    QList<QPixmap> reportPictures(const Medicao &header, const Medicao &data,
+                                  const QSize &size = QSize(550, 200));
+
+    QCustomPlot *plot(Kind kind) const;
+    CustomBars *histogramBars() const;
+    CustomBars *bandBars() const;
+
+private:
+    QCustomPlot *m_history;
+    QCustomPlot *m_histogram;
+    QCustomPlot *m_bands;
+    // The bars last created on each bar chart; the plot owns and deletes them.
+    QPointer<CustomBars> m_histogramBars;
+    QPointer<CustomBars> m_bandBars;
+};
+
+// Three plots of no window, with the history legend placed as on screen.
+class OffscreenCharts : public MeasurementCharts
+{
+public:
+    OffscreenCharts();
+    ~OffscreenCharts();
+
+private:
+    struct Plots;
+    explicit OffscreenCharts(std::unique_ptr<Plots> plots);
+    std::unique_ptr<Plots> m_plots;
+};
+
+// The nine 550 x 200 print-style pictures of a measurement, in report order,
+// drawn without any window.
+QList<QPixmap> renderReportPictures(const Medicao &header, const Medicao &data);
+
+} // namespace Charts
