@@ -1,4 +1,5 @@
-# Fuzz runs of libFuzzer targets, in two forms:
+# libFuzzer targets are built with clang in a build of their own (the main
+# build uses gcc), and run in two forms:
 #  - a ctest entry that runs a fixed number of inputs with a fixed seed from a
 #    fresh corpus: the same few seconds on every `make test`;
 #  - a target fuzz-NAME, part of `make fuzz`, that runs for
@@ -8,6 +9,11 @@
 #                   SEEDS dir... [FIXTURES ctest-fixture...] [DEPENDS target...])
 # FIXTURES are ctest fixtures the ctest entry needs (seeds made by a test);
 # DEPENDS are build targets the time-boxed run needs (the fuzzer, seeds).
+#
+# dosedesk_fuzz_build(NAME target SOURCE_DIR dir FUZZERS name... [RESULT var])
+# builds the fuzz project in SOURCE_DIR with clang as the external project
+# NAME; RESULT receives its build folder, or nothing (with a warning) when
+# clang is missing.
 set(DOSEDESK_FUZZ_SECONDS 300 CACHE STRING "Seconds each target runs in make fuzz")
 set(DOSEDESK_FUZZ_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../app/data/fuzz/run-fuzzer.sh)
 
@@ -35,4 +41,27 @@ function(dosedesk_fuzz_run)
     USES_TERMINAL
     COMMENT "fuzzing ${F_NAME} for ${DOSEDESK_FUZZ_SECONDS} s")
   add_dependencies(fuzz fuzz-${F_NAME})
+endfunction()
+
+function(dosedesk_fuzz_build)
+  cmake_parse_arguments(F "" "NAME;SOURCE_DIR;RESULT" "FUZZERS" ${ARGN})
+  find_program(DOSEDESK_CLANGXX NAMES clang++ clang++-14)
+  if(NOT DOSEDESK_CLANGXX)
+    message(WARNING "clang++ not found: ${F_NAME} are not built (scripts/install-deps installs it)")
+    set(${F_RESULT} "" PARENT_SCOPE)
+    return()
+  endif()
+  include(ExternalProject)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME})
+  list(TRANSFORM F_FUZZERS PREPEND ${dir}/ OUTPUT_VARIABLE byproducts)
+  ExternalProject_Add(${F_NAME}
+    SOURCE_DIR ${F_SOURCE_DIR}
+    BINARY_DIR ${dir}
+    CMAKE_ARGS -DCMAKE_CXX_COMPILER=${DOSEDESK_CLANGXX} -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # One job: the outer build already runs two.
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${dir} -j 1
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS ${byproducts})
+  set(${F_RESULT} ${dir} PARENT_SCOPE)
 endfunction()

@@ -78,10 +78,11 @@ function(_dosedesk_rank folder kind out)
   endif()
 endfunction()
 
-# dosedesk_part(KIND kind): the current folder is a part of that kind; its
-# own *.h and *.cpp are checked at every build.
+# dosedesk_part(KIND kind [SUBFOLDERS dir...]): the current folder is a part
+# of that kind; its own *.h and *.cpp, and those of the SUBFOLDERS that belong
+# to it (code built into a library of its own), are checked at every build.
 function(dosedesk_part)
-  cmake_parse_arguments(P "" "KIND" "" ${ARGN})
+  cmake_parse_arguments(P "" "KIND" "SUBFOLDERS" ${ARGN})
   file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR}/app ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/.*" "" folder ${dir})
   _dosedesk_rank(${folder} ${P_KIND} rank)
@@ -91,6 +92,10 @@ function(dosedesk_part)
   endif()
 
   file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub ${P_SUBFOLDERS})
+    file(GLOB sub_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    list(APPEND files ${sub_files})
+  endforeach()
   string(REPLACE "/" "_" name ${dir})
   set(list_file ${CMAKE_BINARY_DIR}/layers/${name}.files)
   file(WRITE ${list_file}.in "${files}")
@@ -110,20 +115,36 @@ function(dosedesk_part)
 endfunction()
 
 function(_dosedesk_library kind)
-  cmake_parse_arguments(L "" "NAME" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME" "SOURCES;LINKS;SUBFOLDERS" ${ARGN})
   add_library(${L_NAME} STATIC ${L_SOURCES})
   target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${L_NAME} PUBLIC ${L_LINKS})
-  dosedesk_part(KIND ${kind})
+  dosedesk_part(KIND ${kind} SUBFOLDERS ${L_SUBFOLDERS})
+  set(DOSEDESK_PART_CHECK ${DOSEDESK_PART_CHECK} PARENT_SCOPE)
   add_dependencies(${L_NAME} ${DOSEDESK_PART_CHECK})
   string(TOUPPER ${kind} upper)
   set_property(GLOBAL APPEND PROPERTY DOSEDESK_${upper}_TARGETS ${L_NAME})
 endfunction()
 
-# dosedesk_logic_library(NAME target SOURCES ... [LINKS ...]): the logic of
-# the current folder.
+# dosedesk_logic_library(NAME target SOURCES ... [LINKS ...] [SUBFOLDERS ...]):
+# the logic of the current folder.
 function(dosedesk_logic_library)
   _dosedesk_library(logic ${ARGN})
+  set(DOSEDESK_PART_CHECK ${DOSEDESK_PART_CHECK} PARENT_SCOPE)
+endfunction()
+
+# dosedesk_logic_sublibrary(NAME target SOURCES ... [LINKS ...]): more logic
+# of the folder above, built apart (e.g. for a library it alone needs); that
+# folder's part checks its files (SUBFOLDERS).
+function(dosedesk_logic_sublibrary)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;LINKS" ${ARGN})
+  add_library(${L_NAME} STATIC ${L_SOURCES})
+  target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/app)
+  target_link_libraries(${L_NAME} PUBLIC ${L_LINKS})
+  if(DOSEDESK_PART_CHECK)
+    add_dependencies(${L_NAME} ${DOSEDESK_PART_CHECK})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY DOSEDESK_LOGIC_TARGETS ${L_NAME})
 endfunction()
 
 # dosedesk_drawing_library(NAME target SOURCES ... [LINKS ...]): drawing code

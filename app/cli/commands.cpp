@@ -3,6 +3,9 @@
 extern const Command dumpCommand;
 extern const Command configCommand;
 extern const Command fixtureCommand;
+extern const Command fwPackCommand;
+extern const Command fwUnpackCommand;
+extern const Command fwInfoCommand;
 
 const QList<const Command *> &commands()
 {
@@ -10,6 +13,9 @@ const QList<const Command *> &commands()
         &dumpCommand,
         &configCommand,
         &fixtureCommand,
+        &fwPackCommand,
+        &fwUnpackCommand,
+        &fwInfoCommand,
     };
     return all;
 }

@@ -19,7 +19,8 @@ void printUsage(FILE *to)
         text += head.leftJustified(26) + ' ' + c->summary + '\n';
     }
     text += "\nExit codes: 0 success, 1 usage error, 2 input file missing, unreadable,\n"
-            "not a regular file or too large, 3 output could not be written.\n";
+            "not a regular file or too large (fw-*: or not a valid package or image),\n"
+            "3 output could not be written.\n";
     fputs(text.constData(), to);
 }
 

@@ -81,6 +81,7 @@ QString LocalPaths::pdfDir() { return archiveDir() + QStringLiteral("Arquivos PD
 QString LocalPaths::profileDir() { return archiveDir() + QStringLiteral("Perfil"); }
 QString LocalPaths::profileFile() { return profileDir() + QStringLiteral("/perfil.id"); }
 QString LocalPaths::localConfigFile() { return profileDir() + QStringLiteral("/config_nvx2200.cfg"); }
+QString LocalPaths::firmwareDir() { return applicationDir() + QStringLiteral("/bibliotecaFW/lib/"); }
 
 LocalPathsAt::LocalPathsAt(const QString &folder)
 {

@@ -24,6 +24,7 @@ public:
     static QString profileDir();        // archiveDir() + "Perfil" (no trailing "/")
     static QString profileFile();       // profileDir() + "/perfil.id"
     static QString localConfigFile();   // profileDir() + "/config_nvx2200.cfg"
+    static QString firmwareDir();       // applicationDir() + "/bibliotecaFW/lib/": the firmware update's working folder
 
     // The executable's folder or the user's data location, as chooseFolder()
     // decides for this program; the latter is created on first use.

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # make package, read back: CPack builds the Debian packages from the build
-# tree (no rebuild) into a folder of its own; each has its name, its files,
+# tree (no rebuild) into a folder of its own; together they hold every
+# installed file, once; each has its name, its files,
 # dependencies from its binaries and between the packages, maintainer
 # scripts that are valid shell; lintian reports no errors.
 . "$(dirname "$0")/common.sh"
 VERSION=$1
-PROBE_VENDOR=$(echo "$2" | tr 'A-F' 'a-f')
+EXPECTED_LIST=$4
+# vendor ID: as udev compares it, four lower-case digits
+vendor() { printf '%04s' "$1" | tr ' A-F' '0a-f'; }
+PROBE_VENDOR=$(vendor "$2")
+DFU_VENDOR=$(vendor "$3")
 
 (cd "$BUILD" && cpack -G DEB -B "$WORK" >"$WORK/cpack.log" 2>&1) || { cat "$WORK/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
 
@@ -36,8 +41,8 @@ done
 
 has dosedesk "$arch" usr/bin/dosedesk usr/bin/dosedesk-cli usr/share/applications/dosedesk.desktop \
     usr/share/icons/hicolor/256x256/apps/dosedesk.png usr/share/metainfo/br.com.tervanis.dosedesk.metainfo.xml \
-    usr/share/doc/dosedesk/copyright
-depends dosedesk "$arch" libqt5core5a libqt5gui5 libqt5widgets5 libc6
+    usr/share/doc/dosedesk/copyright usr/lib/udev/rules.d/70-nvx2200-bootloader.rules
+depends dosedesk "$arch" libqt5core5a libqt5gui5 libqt5widgets5 libusb-1.0-0 libc6
 has libprobe-usb-driver1 "$arch" "usr/lib/$MULTIARCH/libprobe-usb-driver.so.1" "usr/lib/$MULTIARCH/libprobe-usb-driver.so.1.0.0" \
     usr/lib/udev/rules.d/70-probix-probes.rules usr/share/java/probix-jni.jar
 depends libprobe-usb-driver1 "$arch" libusb-1.0-0
@@ -48,16 +53,27 @@ has probe-server "$arch" usr/bin/probe-server
 depends probe-server "$arch" libprobe-usb-driver1
 has mcu-flashloader all usr/share/mcu-flashloader/mcu-flashloader.elf
 
+# Together the packages hold exactly what cmake --install installs: an
+# install rule without its component would be left out of every package.
+for f in "$WORK"/*.deb; do dpkg-deb -c "$f"; done | awk '{ print $6 }' | sed 's|^\./||' | grep -v '/$' | sort >"$WORK/packaged.txt"
+sed -e '/^#/d' -e '/^$/d' -e "s|@MULTIARCH@|$MULTIARCH|g" "$EXPECTED_LIST" | sort >"$WORK/expected.txt"
+diff -u "$WORK/expected.txt" "$WORK/packaged.txt" || fail "the packages do not hold what is installed (- installed, + packaged)"
+
 # Only the library package holds the library, and says which package
-# provides it; its maintainer scripts reload udev for the probes' vendor.
+# provides it.
 grep -q 'libprobe-usb-driver\.so' "$WORK/dosedesk.contents" "$WORK/probe-server.contents" && fail "the library is packaged twice"
 lib=$(deb libprobe-usb-driver1 "$arch")
 dpkg-deb -I "$lib" shlibs | grep -qx "libprobe-usb-driver 1 libprobe-usb-driver1 (>= $VERSION)" || fail "the library's shlibs file is wrong"
 dpkg-deb -I "$lib" triggers | grep -qx 'activate-noawait ldconfig' || fail "the library package does not trigger ldconfig"
-for s in postinst postrm; do
-    dpkg-deb -I "$lib" $s >"$WORK/$s"
-    sh -n "$WORK/$s" || fail "$s is not valid shell"
-    grep -q "for vendor in $PROBE_VENDOR; do" "$WORK/$s" || fail "$s does not trigger the probes' vendor $PROBE_VENDOR"
+
+# The packages with udev rules reload udev for their devices' vendor.
+for pv in "dosedesk:$arch:$DFU_VENDOR" "libprobe-usb-driver1:$arch:$PROBE_VENDOR"; do
+    IFS=: read -r p a v <<<"$pv"
+    for s in postinst postrm; do
+        dpkg-deb -I "$(deb "$p" "$a")" $s >"$WORK/$p.$s" || { fail "$p has no $s"; continue; }
+        sh -n "$WORK/$p.$s" || fail "$p's $s is not valid shell"
+        grep -q "for vendor in $v; do" "$WORK/$p.$s" || fail "$p's $s does not trigger the vendor $v"
+    done
 done
 
 # lintian: no errors (it returns non-zero on them).

@@ -1,4 +1,5 @@
 // dosedesk-cli run as a user runs it: output, messages and exit codes.
+#include "cli/tests/clirun.h"
 #include "data/medicao.h"
 
 #include <QDir>
@@ -20,13 +21,6 @@
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 #ifdef Q_OS_UNIX
 // Runs its program with files limited to a few bytes, as on a full disk: a
 // longer write fails with EFBIG.
@@ -47,24 +41,6 @@ private:
     rlim_t m_bytes;
 };
 #endif
-
-Run finish(QProcess &p)
-{
-    Run r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-Run cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral(DOSEDESK_CLI), args);
-    return finish(p);
-}
 
 // A file whose name is exactly these bytes (QFile cannot make every name).
 bool writeNative(const QByteArray &path, const QByteArray &content)

@@ -161,6 +161,46 @@ Verifique que esté conectado y no esté protegido contra escritura.</translatio
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Atualização Firmware</source>
+        <translation>Actualización de Firmware</translation>
+    </message>
+    <message>
+        <source>Aguarde a atualização do Firmware. Por Favor não retire o cabo USB durante a atualização</source>
+        <translation>Espere la actualización del firmware. Por favor, no retire el cable USB durante la actualización</translation>
+    </message>
+    <message>
+        <source>Nenhum instrumento encontrado para atualização. Entre no modo atualização e conecte o cabo usb no computador</source>
+        <translation>No se encontró ningún instrumento para actualizar. Entre en el modo de actualización y conecte el cable USB al ordenador</translation>
+    </message>
+    <message>
+        <source>Erro ao conectar com a porta USB.</source>
+        <translation>Error al conectar con el puerto USB.</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Download File</source>
+        <translation>Error en la actualización del firmware - error: Download File</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Read Memory</source>
+        <translation>Error en la actualización del firmware - error: Read Memory</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Send Option Bytes</source>
+        <translation>Error en la actualización del firmware - error: Send Option Bytes</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: init Option Bytes Interface</source>
+        <translation>Error en la actualización del firmware - error: init Option Bytes Interface</translation>
+    </message>
+    <message>
+        <source>Erro na inicialização da aplicação - erro: Run Application</source>
+        <translation>Error al iniciar la aplicación - error: Run Application</translation>
+    </message>
+    <message>
+        <source>Atualização concluída! Aguarde a inicialização e reinicie o instrumento para utilizar normalmente</source>
+        <translation>¡Actualización concluida! Espere la inicialización y reinicie el instrumento para usarlo normalmente</translation>
+    </message>
+    <message>
         <source>RUDAZORAR - TERVANIS</source>
         <translation>RUDAZORAR - TERVANIS</translation>
     </message>

@@ -161,6 +161,46 @@ Check that it is connected and not write-protected.</translation>
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Atualização Firmware</source>
+        <translation>Firmware Update</translation>
+    </message>
+    <message>
+        <source>Aguarde a atualização do Firmware. Por Favor não retire o cabo USB durante a atualização</source>
+        <translation>Please wait while the firmware is updated. Do not remove the USB cable during the update</translation>
+    </message>
+    <message>
+        <source>Nenhum instrumento encontrado para atualização. Entre no modo atualização e conecte o cabo usb no computador</source>
+        <translation>No instrument found to update. Enter update mode and connect the USB cable to the computer</translation>
+    </message>
+    <message>
+        <source>Erro ao conectar com a porta USB.</source>
+        <translation>Error connecting to the USB port.</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Download File</source>
+        <translation>Firmware update error - error: Download File</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Read Memory</source>
+        <translation>Firmware update error - error: Read Memory</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Send Option Bytes</source>
+        <translation>Firmware update error - error: Send Option Bytes</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: init Option Bytes Interface</source>
+        <translation>Firmware update error - error: init Option Bytes Interface</translation>
+    </message>
+    <message>
+        <source>Erro na inicialização da aplicação - erro: Run Application</source>
+        <translation>Error starting the application - error: Run Application</translation>
+    </message>
+    <message>
+        <source>Atualização concluída! Aguarde a inicialização e reinicie o instrumento para utilizar normalmente</source>
+        <translation>Update complete! Wait for the instrument to start, then restart it to use it normally</translation>
+    </message>
+    <message>
         <source>RUDAZORAR - TERVANIS</source>
         <translation>RUDAZORAR - TERVANIS</translation>
     </message>

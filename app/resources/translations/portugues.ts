@@ -161,6 +161,46 @@ Verifique se ele está conectado e não está protegido contra gravação.</tran
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Atualização Firmware</source>
+        <translation>Atualização Firmware</translation>
+    </message>
+    <message>
+        <source>Aguarde a atualização do Firmware. Por Favor não retire o cabo USB durante a atualização</source>
+        <translation>Aguarde a atualização do Firmware. Por Favor não retire o cabo USB durante a atualização</translation>
+    </message>
+    <message>
+        <source>Nenhum instrumento encontrado para atualização. Entre no modo atualização e conecte o cabo usb no computador</source>
+        <translation>Nenhum instrumento encontrado para atualização. Entre no modo atualização e conecte o cabo usb no computador</translation>
+    </message>
+    <message>
+        <source>Erro ao conectar com a porta USB.</source>
+        <translation>Erro ao conectar com a porta USB.</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Download File</source>
+        <translation>Erro na atualização do Firmware - erro: Download File</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Read Memory</source>
+        <translation>Erro na atualização do Firmware - erro: Read Memory</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: Send Option Bytes</source>
+        <translation>Erro na atualização do Firmware - erro: Send Option Bytes</translation>
+    </message>
+    <message>
+        <source>Erro na atualização do Firmware - erro: init Option Bytes Interface</source>
+        <translation>Erro na atualização do Firmware - erro: init Option Bytes Interface</translation>
+    </message>
+    <message>
+        <source>Erro na inicialização da aplicação - erro: Run Application</source>
+        <translation>Erro na atualização do Firmware - erro: Run Application</translation>
+    </message>
+    <message>
+        <source>Atualização concluída! Aguarde a inicialização e reinicie o instrumento para utilizar normalmente</source>
+        <translation>Atualização concluída! Aguarde a inicialização e reinicie o instrumento para utilizar normalmente</translation>
+    </message>
+    <message>
         <source>RUDAZORAR - TERVANIS</source>
         <translation>RUDAZORAR - TERVANIS</translation>
     </message>

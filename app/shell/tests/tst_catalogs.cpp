@@ -162,6 +162,8 @@ void CatalogsTest::portugueseChanges()
          "Tem certeza que quer deletar todos os arquivos do dispositivo?"},
         {"MainWindow", "Usuario 1", "Usuário 1"},
         {"Perfil", "Cadastro de Perfil", "Alterar Perfil"},
+        {"MainWindow", "Erro na inicialização da aplicação - erro: Run Application",
+         "Erro na atualização do Firmware - erro: Run Application"},
     };
     int checked = 0;
     for (const auto &c : changes) {

@@ -2,6 +2,8 @@
 #include "ui_mainwindow.h"
 
 #include "data/widgets/config.h"
+#include "firmware/firmwareupdate.h"
+#include "firmware/programminglibrary.h"
 #include "instrument/evaluatorprofile.h"
 #include "instrument/measurementfiles.h"
 #include "instrument/widgets/perfil.h"
@@ -14,6 +16,7 @@
 #include "shell/startupoptions.h"
 #include "shell/widgets/messageboxes.h"
 #include "shell/widgets/sobre.h"
+#include "shell/widgets/updatemessagebox.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -402,4 +405,11 @@ void MainWindow::on_actionMudar_Idioma_triggered()
 
 void MainWindow::on_actionAtualizar_Firmware_triggered()
 {
+    UpdateMessageBox box;
+    FirmwareUpdate update(ProgrammingLibrary::current(), box, [this] {
+        return FileDialogs::current().getOpenFileName(this, QStringLiteral("Selecionar Arquivo para atualizar"),
+                                                      QDir::homePath(),
+                                                      QStringLiteral("Arquivo TERVANIS (*.tervanis)"));
+    });
+    update.runInFolder(LocalPaths::firmwareDir());
 }

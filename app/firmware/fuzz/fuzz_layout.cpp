@@ -1,0 +1,37 @@
+// The boot loader's layout strings: any text through the parser; what it
+// accepts is a well-formed layout, and its queries stay in bounds.
+#include "fuzzcheck.h"
+#include "firmware/dfu/dfulayout.h"
+
+#include <cstring>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    std::string error;
+    const auto layout = dfu::parseLayout(text, &error);
+    if (!layout) {
+        FUZZ_CHECK(!error.empty());
+        return 0;
+    }
+    FUZZ_CHECK(!layout->groups.empty());
+    for (const dfu::SectorGroup &g : layout->groups) {
+        FUZZ_CHECK(g.count > 0 && g.size > 0);
+        FUZZ_CHECK(g.end() <= (uint64_t(1) << 32));
+        FUZZ_CHECK(g.access <= 7);
+    }
+    // Queries at addresses taken from the input.
+    uint32_t address = 0;
+    std::memcpy(&address, data + (size >= 4 ? size - 4 : 0), size >= 4 ? 4 : 0);
+    const uint64_t length = size * 977;
+    std::vector<uint32_t> sectors;
+    layout->sectorsTouched(address, length, sectors);
+    for (size_t i = 1; i < sectors.size(); ++i)
+        FUZZ_CHECK(sectors[i - 1] < sectors[i]);
+    for (uint32_t s : sectors)
+        FUZZ_CHECK(layout->groupAt(s) != nullptr);
+    if (layout->allows(address, length, 0))
+        FUZZ_CHECK(layout->groupAt(address) != nullptr || length == 0);
+    return 0;
+}
