@@ -24,6 +24,9 @@ struct Command
     void (*options)(QCommandLineParser &parser);
     // Runs the command on its parsed command line.
     int (*run)(const QCommandLineParser &parser);
+    // Draws with widgets (QCustomPlot): runs under a QApplication, off-screen
+    // unless the user names a platform.
+    bool drawing = false;
 };
 
 // Every command, in the order of the help.

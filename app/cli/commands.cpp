@@ -6,6 +6,8 @@ extern const Command fixtureCommand;
 extern const Command fwPackCommand;
 extern const Command fwUnpackCommand;
 extern const Command fwInfoCommand;
+extern const Command chartCommand;
+extern const Command csvCommand;
 
 const QList<const Command *> &commands()
 {
@@ -16,6 +18,8 @@ const QList<const Command *> &commands()
         &fwPackCommand,
         &fwUnpackCommand,
         &fwInfoCommand,
+        &chartCommand,
+        &csvCommand,
     };
     return all;
 }

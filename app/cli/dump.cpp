@@ -5,8 +5,6 @@
 
 #include "data/medicao.h"
 
-#include <QFile>
-
 namespace {
 
 int runDump(const QCommandLineParser &parser)
@@ -15,31 +13,9 @@ int runDump(const QCommandLineParser &parser)
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1)
         return usageError(cmd, QStringLiteral("expects one BASEPATH"));
-    // The extensions are cut from the name's own bytes, which need not be
-    // valid in the locale's encoding.
-    QByteArray nativeBase = nativeArgument(args.first());
-    for (const char *ext : {".head", ".dat", ".hist"}) {
-        if (nativeBase.endsWith(ext)) {
-            nativeBase.chop(int(qstrlen(ext)));
-            break;
-        }
-    }
-    const QString base = QFile::decodeName(nativeBase);
-    const InputFile head(nativeBase + ".head");
-    const InputFile dat(nativeBase + ".dat");
-    const InputFile hist(nativeBase + ".hist");
-    for (const InputFile *file : {&head, &dat, &hist}) {
-        if (!file->ok()) {
-            printError(cmd, file->error());
-            return ExitInput;
-        }
-    }
-
     Medicao record;
-    if (!record.readHeader(head.path()) || !record.readSamples(dat.path()) || !record.readResults(hist.path())) {
-        printError(cmd, QStringLiteral("cannot read the files of %1").arg(base));
+    if (!readMeasurement(cmd, nativeBasePath(args.first()), record, record))
         return ExitInput;
-    }
 
     JsonObject header;
     const QStringList headerValues = record.headerValues();

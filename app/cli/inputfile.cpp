@@ -1,5 +1,7 @@
 #include "cli/inputfile.h"
 
+#include "cli/command.h"
+#include "data/medicao.h"
 #include "data/textfile.h"
 
 #include <QFile>
@@ -42,6 +44,20 @@ QByteArray nativeArgument(const QString &argument)
     return QFile::encodeName(argument);
 }
 
+QByteArray nativeBasePath(const QString &argument)
+{
+    // The extensions are cut from the name's own bytes, which need not be
+    // valid in the locale's encoding.
+    QByteArray base = nativeArgument(argument);
+    for (const char *ext : {".head", ".dat", ".hist"}) {
+        if (base.endsWith(ext)) {
+            base.chop(int(qstrlen(ext)));
+            break;
+        }
+    }
+    return base;
+}
+
 InputFile::InputFile(const QByteArray &nativePath)
 {
     const QString shown = QFile::decodeName(nativePath);
@@ -76,4 +92,22 @@ InputFile::~InputFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+bool readMeasurement(const QString &command, const QByteArray &nativeBase, Medicao &header, Medicao &data)
+{
+    const InputFile head(nativeBase + ".head");
+    const InputFile dat(nativeBase + ".dat");
+    const InputFile hist(nativeBase + ".hist");
+    for (const InputFile *file : {&head, &dat, &hist}) {
+        if (!file->ok()) {
+            printError(command, file->error());
+            return false;
+        }
+    }
+    if (!header.readHeader(head.path()) || !data.readSamples(dat.path()) || !data.readResults(hist.path())) {
+        printError(command, QStringLiteral("cannot read the files of %1").arg(QFile::decodeName(nativeBase)));
+        return false;
+    }
+    return true;
 }

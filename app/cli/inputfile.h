@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class Medicao;
+
 // A file named on the command line, looked at before it is read so that the
 // message says what is wrong with it: missing, not readable (with the
 // system's reason), not a regular file, or too large to be an instrument
@@ -33,3 +35,12 @@ private:
 // from main() first.
 void setNativeArguments(int argc, char **argv);
 QByteArray nativeArgument(const QString &argument);
+// A measurement's BASEPATH as given, the native bytes, with one of the
+// extensions .head, .dat or .hist cut when the user named one of its files.
+QByteArray nativeBasePath(const QString &argument);
+
+// Reads the measurement at nativeBase (its .head, .dat and .hist, each
+// checked first) into header and data, which may be the same record. On
+// failure prints the message of the first file that is wrong, prefixed by
+// the command, and returns false: the caller exits with ExitInput.
+bool readMeasurement(const QString &command, const QByteArray &nativeBase, Medicao &header, Medicao &data);

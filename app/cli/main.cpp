@@ -1,11 +1,13 @@
-// dosedesk-cli: the command-line companion of dosedesk. It uses the logic
-// libraries of the application and needs no display.
+// dosedesk-cli: the command-line companion of dosedesk. It uses the logic and
+// drawing libraries of the application and needs no display.
 #include "cli/command.h"
 #include "cli/inputfile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -77,9 +79,24 @@ int usageError(const QString &command, const QString &message)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A command that draws needs a QApplication; it draws off-screen, with no
+    // display, unless the user names a platform.
+    const Command *drawing = argc > 1 ? findCommand(QString::fromLocal8Bit(argv[1])) : nullptr;
+    std::unique_ptr<QCoreApplication> app;
+    // QApplication would take options such as --style for its own: it gets
+    // the program name only.
+    int appArgc = 1;
+    if (drawing && drawing->drawing) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(appArgc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     setNativeArguments(argc, argv);
-    QStringList args = app.arguments();
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     const QString program = args.takeFirst();
 
     if (args.isEmpty()) {

@@ -20,14 +20,21 @@ QString ensure()
     QDir().mkpath(folder);
 
     // A week of surveys: different shifts, sampling periods and Usuário
-    // settings, one with no pause.
+    // settings, one with no pause. Each workday has quiet and loud tasks, a
+    // lunch pause and its eleven octave bands, and the identification the
+    // technician typed into the instrument, so that every tab and chart of
+    // the viewer has something to show.
     struct Survey {
         int samples, period, pauseLength;
-        const char *taxa, *tempo, *filtro;
+        const char *taxa, *tempo, *filtro, *observacoes;
     };
     const Survey surveys[] = {
-        {540, 1, 60, "5", "s", "a"}, {480, 1, 45, "3", "f", "a"}, {528, 1, 0, "5", "s", "c"},
-        {240, 2, 15, "4", "s", "a"}, {96, 5, 6, "3", "i", "z"},   {600, 1, 60, "5", "s", "a"},
+        {540, 1, 60, "5", "s", "a", "Operador de prensa, protetor auricular tipo concha em todo o turno."},
+        {480, 1, 45, "3", "f", "a", ""},
+        {528, 1, 0, "5", "s", "c", "Turno sem pausa para almoço, refeição no posto."},
+        {240, 2, 15, "4", "s", "a", ""},
+        {96, 5, 6, "3", "i", "z", "Medição curta, esmerilhadeira manual."},
+        {600, 1, 60, "5", "s", "a", ""},
     };
     quint32 seed = 1;
     for (const Survey &s : surveys) {
@@ -36,6 +43,8 @@ QString ensure()
         m.samples = s.samples;
         m.periodMinutes = s.period;
         m.pauseLength = s.pauseLength;
+        m.identification = true;
+        m.observacoes = QString::fromUtf8(s.observacoes);
         m.settings.taxa_troca = QLatin1String(s.taxa);
         m.settings.ponderacao_tempo = QLatin1String(s.tempo);
         m.settings.ponderacao_frequencia = QLatin1String(s.filtro);

@@ -1,9 +1,11 @@
 // dosedesk-cli run as a user runs it: output, messages and exit codes.
 #include "cli/tests/clirun.h"
 #include "data/medicao.h"
+#include "viewer/charts/measurementcharts.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,6 +96,8 @@ private slots:
     void folderItMayNotEnter();
     void latin1FileName();
     void fixtureOnFullDiskWritesNothing();
+    void chartAsTheViewerDrawsIt();
+    void csvOfTheSamples();
     void help();
 
 private:
@@ -261,6 +265,26 @@ void TestCli::errors_data()
                                                    << "--seed needs a value";
     QTest::newRow("fixture into a file") << QStringList{"fixture", fixture("config-lf.cfg") + "/x"} << 3
                                          << "cannot write into";
+    const QString png = tmp + "/chart.png";
+    QTest::newRow("chart without kind") << QStringList{"chart", m_base, "--out", png} << 1
+                                        << "expects --kind history, histogram or bands";
+    QTest::newRow("chart, bad kind") << QStringList{"chart", m_base, "--kind", "pie", "--out", png} << 1
+                                     << "bad value for --kind: pie";
+    QTest::newRow("chart, bad profile") << QStringList{"chart", m_base, "--kind", "history", "--profile", "osha",
+                                                       "--out", png} << 1 << "bad value for --profile: osha";
+    QTest::newRow("chart, bad size") << QStringList{"chart", m_base, "--kind", "bands", "--size", "550x0",
+                                                    "--out", png} << 1 << "--size must be WIDTHxHEIGHT";
+    QTest::newRow("chart without out") << QStringList{"chart", m_base, "--kind", "bands"} << 1 << "expects --out FILE";
+    QTest::newRow("chart, nothing there") << QStringList{"chart", tmp + "/none", "--kind", "bands", "--out", png}
+                                          << 2 << "missing file: " + tmp + "/none.head";
+    QTest::newRow("chart, sample file missing")
+        << QStringList{"chart", tmp + "/partial", "--kind", "history", "--out", png} << 2
+        << "missing file: " + tmp + "/partial.dat";
+    QTest::newRow("chart into a folder") << QStringList{"chart", m_base, "--kind", "bands", "--out", tmp} << 3
+                                         << "cannot write " + tmp;
+    QTest::newRow("csv, nothing there") << QStringList{"csv", tmp + "/none"} << 2
+                                        << "missing file: " + tmp + "/none.dat";
+    QTest::newRow("csv into a folder") << QStringList{"csv", m_base, "--out", tmp} << 3 << "cannot write " + tmp;
 }
 
 void TestCli::errors()
@@ -345,11 +369,88 @@ void TestCli::fixtureOnFullDiskWritesNothing()
 #endif
 }
 
+void TestCli::chartAsTheViewerDrawsIt()
+{
+    const QString dir = m_dir.filePath(QStringLiteral("charts"));
+    QCOMPARE(cli({"fixture", dir, "--seed", "4", "--samples", "120"}).code, 0);
+    const QString base = dir + "/MED00004";
+    Medicao header, data;
+    QVERIFY(header.readHeader(base + ".head") && data.readSamples(base + ".dat") && data.readResults(base + ".hist"));
+    // The report's pictures: history, histogram and bands for NHO-01, NR-15, Usuário.
+    const QList<QPixmap> pictures = Charts::renderReportPictures(header, data);
+
+    const struct {
+        const char *kind;
+        const char *profile;
+        int picture;
+    } cases[] = {{"history", nullptr, 0}, {"history", "usuario", 2}, {"histogram", "nr", 4}, {"bands", nullptr, 6}};
+    for (const auto &c : cases) {
+        const QString out = dir + QStringLiteral("/%1-%2.png").arg(c.kind).arg(c.picture);
+        QStringList args{"chart", base, "--kind", c.kind, "--out", out};
+        if (c.profile)
+            args << "--profile" << c.profile;
+        const Run r = cli(args);
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QByteArray());
+        const QImage image(out);
+        QCOMPARE(image.size(), QSize(550, 200));
+        QVERIFY2(image.convertToFormat(QImage::Format_RGB32)
+                     == pictures.at(c.picture).toImage().convertToFormat(QImage::Format_RGB32),
+                 qPrintable(out));
+    }
+
+    // The viewer's dark style at another size, and a PDF.
+    const QString screen = dir + "/screen.png";
+    QCOMPARE(cli({"chart", base + ".dat", "--kind", "histogram", "--style", "screen", "--size", "300x120", "--out", screen}).code, 0);
+    const QImage dark(screen);
+    QCOMPARE(dark.size(), QSize(300, 120));
+    QCOMPARE(dark.pixelColor(1, 1), QColor(Qt::black));
+    const QString pdf = dir + "/history.pdf";
+    QCOMPARE(cli({"chart", base, "--kind", "history", "--size", "900x300", "--out", pdf}).code, 0);
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    const Run pages = finish(info);
+    QCOMPARE(pages.code, 0);
+    QVERIFY2(pages.out.contains("Pages:           1") && pages.out.contains("900 x 300 pts"), pages.out.constData());
+}
+
+void TestCli::csvOfTheSamples()
+{
+    // Values as stored: a comma and a quote need quoting; Windows-1252 text
+    // comes out as UTF-8.
+    const QString base = m_dir.filePath(QStringLiteral("quoted"));
+    QFile dat(base + ".dat");
+    QVERIFY(dat.open(QIODevice::WriteOnly));
+    dat.write("Tempo;Pausa;a;b;c;d;e;f;g;h;\r\n"
+              "07:01:00;+;85.3;99.1;84,9;x;98.0;85.0;85.3;99.1;\r\n"
+              "07:02:00;-;\"alto\";99.1;84.9;Jos\xe9;98.0;85.0;85.3;99.1;\r\n");
+    dat.close();
+
+    const Run r = cli({"csv", base});
+    QCOMPARE(r.code, 0);
+    const QByteArray expected =
+        "amostra_tempo,amostra_pausa,amostra_leq_nho,amostra_pico_nho,amostra_lavg_nr,amostra_coluna_6,"
+        "amostra_pico_nr,amostra_lavg_usuario,amostra_leq_usuario,amostra_pico_usuario\r\n"
+        "07:01:00,+,85.3,99.1,\"84,9\",x,98.0,85.0,85.3,99.1\r\n"
+        "07:02:00,-,\"\"\"alto\"\"\",99.1,84.9,Jos\xc3\xa9,98.0,85.0,85.3,99.1\r\n";
+    QCOMPARE(r.out, expected);
+
+    // A generated day: one row per sample; --out writes the same bytes.
+    const QString dir = m_dir.filePath(QStringLiteral("csv"));
+    QCOMPARE(cli({"fixture", dir, "--seed", "5", "--samples", "480"}).code, 0);
+    const Run day = cli({"csv", dir + "/MED00005.hist"});
+    QCOMPARE(day.code, 0);
+    QCOMPARE(day.out.count("\r\n"), 481);
+    const QString out = dir + "/samples.csv";
+    QCOMPARE(cli({"csv", dir + "/MED00005", "--out", out}).code, 0);
+    QCOMPARE(readAll(out), day.out);
+}
+
 void TestCli::help()
 {
     const Run r = cli({"--help"});
     QCOMPARE(r.code, 0);
-    for (const char *command : {"dump BASEPATH", "config FILE", "fixture DIR"})
+    for (const char *command : {"dump BASEPATH", "config FILE", "fixture DIR", "chart BASEPATH", "csv BASEPATH"})
         QVERIFY(r.out.contains(command));
     QVERIFY(r.out.contains("Exit codes"));
     const Run sub = cli({"fixture", "--help"});
@@ -358,5 +459,12 @@ void TestCli::help()
     QCOMPARE(cli({"help", "dump"}).code, 0);
 }
 
-QTEST_GUILESS_MAIN(TestCli)
+// A plain QApplication, as the drawing commands make theirs (QTEST_MAIN's
+// would draw at a fixed 96 dpi), so that pictures can be compared.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TestCli test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_cli.moc"

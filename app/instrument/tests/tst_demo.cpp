@@ -1,3 +1,4 @@
+#include "data/medicao.h"
 #include "instrument/demoinstrument.h"
 #include "testsupport/dialogdriver.h"
 #include "instrument/instrumentrecords.h"
@@ -7,6 +8,7 @@
 #include "testsupport/testenv.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +25,7 @@ private slots:
     void cleanup();
     void demoDriveIsMadeOnceAndPresentedAsAnInstrument();
     void demoNeverTouchesRealDrives();
+    void demoMeasurementsGiveChartsWorthLookingAt();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -34,6 +37,44 @@ void DemoTest::init()
     env.reset(new TestEnv);
     data = env->path("data");
     Startup::applyOptions(Startup::parseOptions({"dosedesk", "--data-dir", data, "--demo"}));
+}
+
+void DemoTest::demoMeasurementsGiveChartsWorthLookingAt()
+{
+    const QString folder = DemoInstrument::ensure() + "/NVX2200";
+    const QStringList heads = QDir(folder).entryList({"*.head"}, QDir::Files);
+    QVERIFY(!heads.isEmpty());
+    int withObservations = 0;
+    for (const QString &head : heads) {
+        const QString base = folder + "/" + head.chopped(5);
+        Medicao m;
+        QVERIFY(m.readHeader(base + ".head"));
+        QVERIFY(m.readSamples(base + ".dat"));
+        QVERIFY(m.readResults(base + ".hist"));
+        QVERIFY2(m.empresa_avaliada().trimmed().size() > 1 && m.setor().trimmed().size() > 1, qPrintable(head));
+        withObservations += m.observacoes().trimmed().size() > 1;
+        // Quiet and loud stretches while measuring.
+        const QVector<QString> levels = m.amostra_leq_nho(), pauses = m.amostra_pausa();
+        int quiet = 0, loud = 0;
+        for (int i = 0; i < levels.size(); ++i) {
+            if (pauses.at(i) == "-")
+                continue;
+            quiet += levels.at(i).toDouble() < 78;
+            loud += levels.at(i).toDouble() > 88;
+        }
+        QVERIFY2(quiet > 0 && loud > 0, qPrintable(head));
+        QCOMPARE(m.freq().size(), 12); // eleven bands and the placeholder
+        QCOMPARE(m.ruido().size(), 12);
+    }
+    QVERIFY(withObservations >= 2);
+    // All but one have a pause.
+    int paused = 0;
+    for (const QString &head : heads) {
+        Medicao m;
+        m.readSamples(folder + "/" + head.chopped(5) + ".dat");
+        paused += m.amostra_pausa().contains("-");
+    }
+    QCOMPARE(paused, heads.size() - 1);
 }
 
 void DemoTest::cleanup()

@@ -543,6 +543,250 @@ del computador</translation>
         <source>Frequência [Hz]</source>
         <translation>Frecuencia [Hz]</translation>
     </message>
+    <message>
+        <source>Editar</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora:</source>
+        <translation>Empresa Evaluadora:</translation>
+    </message>
+    <message>
+        <source>Responsável Técnico:</source>
+        <translation>Responsable Técnico:</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada:</source>
+        <translation>Empresa Evaluada:</translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado:</source>
+        <translation>Empleado Evaluado:</translation>
+    </message>
+    <message>
+        <source>Setor:</source>
+        <translation>Sector:</translation>
+    </message>
+    <message>
+        <source>Jornada de Trabalho:</source>
+        <translation>Jornada de Trabajo:</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>ID Medição:</source>
+        <translation>ID de Medición:</translation>
+    </message>
+    <message>
+        <source>Data da Medição:</source>
+        <translation>Fecha de Medición:</translation>
+    </message>
+    <message>
+        <source>Inicio da Medição</source>
+        <translation>Inicio de Medición</translation>
+    </message>
+    <message>
+        <source>Fim da Medição:</source>
+        <translation>Fin de Medición:</translation>
+    </message>
+    <message>
+        <source>Duração da Medição:</source>
+        <translation>Duración de Medición:</translation>
+    </message>
+    <message>
+        <source>Intervalo de Amostragem (min)</source>
+        <translation>Intervalo de Muestreo (min)</translation>
+    </message>
+    <message>
+        <source>Dados:</source>
+        <translation>Datos:</translation>
+    </message>
+    <message>
+        <source>NHO - 01</source>
+        <translation>NHO - 01</translation>
+    </message>
+    <message>
+        <source>NR - 15</source>
+        <translation>NR - 15</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Ponderação Temporal:</source>
+        <translation>Ponderación Temporal:</translation>
+    </message>
+    <message>
+        <source>Lenta (S)</source>
+        <translation>Lenta (S)</translation>
+    </message>
+    <message>
+        <source>Ponderação em Frequência:</source>
+        <translation>Ponderación en Frecuencia:</translation>
+    </message>
+    <message>
+        <source>Nível Limiar:</source>
+        <translation>Nivel Umbral:</translation>
+    </message>
+    <message>
+        <source>Nível de Critério:</source>
+        <translation>Nivel de Criterio:</translation>
+    </message>
+    <message>
+        <source>Taxa de Troca:</source>
+        <translation>Tasa de Intercambio:</translation>
+    </message>
+    <message>
+        <source>Excedência: </source>
+        <translation>Excedencia: </translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>80</source>
+        <translation>80</translation>
+    </message>
+    <message>
+        <source>85</source>
+        <translation>85</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>Relatório</source>
+        <translation>Informe</translation>
+    </message>
+    <message>
+        <source>Dados</source>
+        <translation>Datos</translation>
+    </message>
+    <message>
+        <source>Dose [%]: </source>
+        <translation>Dosis [%]: </translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]: </source>
+        <translation>Dosis Proyectada [%]: </translation>
+    </message>
+    <message>
+        <source>Lavg [dB]: </source>
+        <translation>Lavg [dB]: </translation>
+    </message>
+    <message>
+        <source>NE [dB]: </source>
+        <translation>NE [dB]: </translation>
+    </message>
+    <message>
+        <source>NEN [dB]: </source>
+        <translation>NEN [dB]: </translation>
+    </message>
+    <message>
+        <source>TWA [dB]: </source>
+        <translation>TWA [dB]: </translation>
+    </message>
+    <message>
+        <source>pTWA [dB]: </source>
+        <translation>pTWA [dB]: </translation>
+    </message>
+    <message>
+        <source>E: </source>
+        <translation>E: </translation>
+    </message>
+    <message>
+        <source>Normas :</source>
+        <translation>Normas :</translation>
+    </message>
+    <message>
+        <source>Rápida (F)</source>
+        <translation>Rápida (F)</translation>
+    </message>
+    <message>
+        <source>Impulso (I)</source>
+        <translation>Impulso (I)</translation>
+    </message>
+    <message>
+        <source>Nome da Medição</source>
+        <translation>Nombre de la Medición</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Horário Inicio</source>
+        <translation>Hora de Inicio</translation>
+    </message>
+    <message>
+        <source>Duração</source>
+        <translation>Duración</translation>
+    </message>
+    <message>
+        <source>Emp. Avaliada</source>
+        <translation>Emp. Evaluada</translation>
+    </message>
+    <message>
+        <source>Funcionário Resp.</source>
+        <translation>Empleado Resp.</translation>
+    </message>
+    <message>
+        <source>Sincronizando dados salvos no computador ...</source>
+        <translation>Sincronizando datos guardados en el computador ...</translation>
+    </message>
+    <message>
+        <source>Sincronizar dados do computador</source>
+        <translation>Sincronizar datos del computador</translation>
+    </message>
+    <message>
+        <source>Dados salvos no computador sincronizados</source>
+        <translation>Datos guardados en el computador sincronizados</translation>
+    </message>
+    <message>
+        <source>Dados do computador Sincronizados !!</source>
+        <translation>Datos del computador Sincronizados !!</translation>
+    </message>
+    <message>
+        <source>Deletar Medida</source>
+        <translation>Borrar Medición</translation>
+    </message>
+    <message>
+        <source>Tem certeza que deseja apagar essa medida em seu computador ?</source>
+        <translation>¿Está seguro de que desea borrar esta medición de su computador ?</translation>
+    </message>
+    <message>
+        <source>Sim</source>
+        <translation>Si</translation>
+    </message>
+    <message>
+        <source>Não</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Esta medição não existe mais no arquivo do computador.</source>
+        <translation>Esta medición ya no existe en el archivo del computador.</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Guardar</translation>
+    </message>
+    <message>
+        <source>Editar Identificação</source>
+        <translation>Editar Identificación</translation>
+    </message>
+    <message>
+        <source>Salvar dados de Identificação ?</source>
+        <translation>¿Guardar los datos de Identificación ?</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

@@ -543,6 +543,250 @@ data</translation>
         <source>Frequência [Hz]</source>
         <translation>Frequency [Hz]</translation>
     </message>
+    <message>
+        <source>Editar</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora:</source>
+        <translation>Evaluating Company:</translation>
+    </message>
+    <message>
+        <source>Responsável Técnico:</source>
+        <translation>Technician in Charge:</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada:</source>
+        <translation>Evaluated Company:</translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado:</source>
+        <translation>Evaluated Employee:</translation>
+    </message>
+    <message>
+        <source>Setor:</source>
+        <translation>Sector:</translation>
+    </message>
+    <message>
+        <source>Jornada de Trabalho:</source>
+        <translation>Work Shift:</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>ID Medição:</source>
+        <translation>Measurement ID:</translation>
+    </message>
+    <message>
+        <source>Data da Medição:</source>
+        <translation>Measurement Date:</translation>
+    </message>
+    <message>
+        <source>Inicio da Medição</source>
+        <translation>Measurement Start</translation>
+    </message>
+    <message>
+        <source>Fim da Medição:</source>
+        <translation>Measurement End:</translation>
+    </message>
+    <message>
+        <source>Duração da Medição:</source>
+        <translation>Measurement Duration:</translation>
+    </message>
+    <message>
+        <source>Intervalo de Amostragem (min)</source>
+        <translation>Sampling Interval (min)</translation>
+    </message>
+    <message>
+        <source>Dados:</source>
+        <translation>Data:</translation>
+    </message>
+    <message>
+        <source>NHO - 01</source>
+        <translation>NHO - 01</translation>
+    </message>
+    <message>
+        <source>NR - 15</source>
+        <translation>NR - 15</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Ponderação Temporal:</source>
+        <translation>Time Weighting:</translation>
+    </message>
+    <message>
+        <source>Lenta (S)</source>
+        <translation>Slow (S)</translation>
+    </message>
+    <message>
+        <source>Ponderação em Frequência:</source>
+        <translation>Frequency Weighting:</translation>
+    </message>
+    <message>
+        <source>Nível Limiar:</source>
+        <translation>Threshold Level:</translation>
+    </message>
+    <message>
+        <source>Nível de Critério:</source>
+        <translation>Criterion Level:</translation>
+    </message>
+    <message>
+        <source>Taxa de Troca:</source>
+        <translation>Exchange Rate:</translation>
+    </message>
+    <message>
+        <source>Excedência: </source>
+        <translation>Exceedance: </translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>80</source>
+        <translation>80</translation>
+    </message>
+    <message>
+        <source>85</source>
+        <translation>85</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>Relatório</source>
+        <translation>Report</translation>
+    </message>
+    <message>
+        <source>Dados</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Dose [%]: </source>
+        <translation>Dose [%]: </translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]: </source>
+        <translation>Projected Dose [%]: </translation>
+    </message>
+    <message>
+        <source>Lavg [dB]: </source>
+        <translation>Lavg [dB]: </translation>
+    </message>
+    <message>
+        <source>NE [dB]: </source>
+        <translation>NE [dB]: </translation>
+    </message>
+    <message>
+        <source>NEN [dB]: </source>
+        <translation>NEN [dB]: </translation>
+    </message>
+    <message>
+        <source>TWA [dB]: </source>
+        <translation>TWA [dB]: </translation>
+    </message>
+    <message>
+        <source>pTWA [dB]: </source>
+        <translation>pTWA [dB]: </translation>
+    </message>
+    <message>
+        <source>E: </source>
+        <translation>E: </translation>
+    </message>
+    <message>
+        <source>Normas :</source>
+        <translation>Standards :</translation>
+    </message>
+    <message>
+        <source>Rápida (F)</source>
+        <translation>Fast (F)</translation>
+    </message>
+    <message>
+        <source>Impulso (I)</source>
+        <translation>Impulse (I)</translation>
+    </message>
+    <message>
+        <source>Nome da Medição</source>
+        <translation>Measurement Name</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Horário Inicio</source>
+        <translation>Start Time</translation>
+    </message>
+    <message>
+        <source>Duração</source>
+        <translation>Duration</translation>
+    </message>
+    <message>
+        <source>Emp. Avaliada</source>
+        <translation>Eval. Company</translation>
+    </message>
+    <message>
+        <source>Funcionário Resp.</source>
+        <translation>Resp. Employee</translation>
+    </message>
+    <message>
+        <source>Sincronizando dados salvos no computador ...</source>
+        <translation>Synchronising data saved on the computer ...</translation>
+    </message>
+    <message>
+        <source>Sincronizar dados do computador</source>
+        <translation>Synchronise computer data</translation>
+    </message>
+    <message>
+        <source>Dados salvos no computador sincronizados</source>
+        <translation>Data saved on the computer synchronised</translation>
+    </message>
+    <message>
+        <source>Dados do computador Sincronizados !!</source>
+        <translation>Computer data Synchronised !!</translation>
+    </message>
+    <message>
+        <source>Deletar Medida</source>
+        <translation>Delete Measurement</translation>
+    </message>
+    <message>
+        <source>Tem certeza que deseja apagar essa medida em seu computador ?</source>
+        <translation>Are you sure you want to delete this measurement from your computer ?</translation>
+    </message>
+    <message>
+        <source>Sim</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Não</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Esta medição não existe mais no arquivo do computador.</source>
+        <translation>This measurement no longer exists in the computer's archive.</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Editar Identificação</source>
+        <translation>Edit Identification</translation>
+    </message>
+    <message>
+        <source>Salvar dados de Identificação ?</source>
+        <translation>Save the identification data ?</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

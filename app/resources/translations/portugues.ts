@@ -543,6 +543,250 @@ do computador</translation>
         <source>Frequência [Hz]</source>
         <translation>Frequência [Hz]</translation>
     </message>
+    <message>
+        <source>Editar</source>
+        <translation>Editar</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora:</source>
+        <translation>Empresa Avaliadora:</translation>
+    </message>
+    <message>
+        <source>Responsável Técnico:</source>
+        <translation>Responsável Técnico:</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada:</source>
+        <translation>Empresa Avaliada:</translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado:</source>
+        <translation>Funcionário Avaliado:</translation>
+    </message>
+    <message>
+        <source>Setor:</source>
+        <translation>Setor:</translation>
+    </message>
+    <message>
+        <source>Jornada de Trabalho:</source>
+        <translation>Jornada de Trabalho:</translation>
+    </message>
+    <message>
+        <source>:</source>
+        <translation>:</translation>
+    </message>
+    <message>
+        <source>ID Medição:</source>
+        <translation>ID Medição:</translation>
+    </message>
+    <message>
+        <source>Data da Medição:</source>
+        <translation>Data da Medição:</translation>
+    </message>
+    <message>
+        <source>Inicio da Medição</source>
+        <translation>Inicio da Medição</translation>
+    </message>
+    <message>
+        <source>Fim da Medição:</source>
+        <translation>Fim da Medição:</translation>
+    </message>
+    <message>
+        <source>Duração da Medição:</source>
+        <translation>Duração da Medição:</translation>
+    </message>
+    <message>
+        <source>Intervalo de Amostragem (min)</source>
+        <translation>Intervalo de Amostragem (min)</translation>
+    </message>
+    <message>
+        <source>Dados:</source>
+        <translation>Dados:</translation>
+    </message>
+    <message>
+        <source>NHO - 01</source>
+        <translation>NHO - 01</translation>
+    </message>
+    <message>
+        <source>NR - 15</source>
+        <translation>NR - 15</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuário</translation>
+    </message>
+    <message>
+        <source>Ponderação Temporal:</source>
+        <translation>Ponderação Temporal:</translation>
+    </message>
+    <message>
+        <source>Lenta (S)</source>
+        <translation>Lenta (S)</translation>
+    </message>
+    <message>
+        <source>Ponderação em Frequência:</source>
+        <translation>Ponderação em Frequência:</translation>
+    </message>
+    <message>
+        <source>Nível Limiar:</source>
+        <translation>Nível Limiar:</translation>
+    </message>
+    <message>
+        <source>Nível de Critério:</source>
+        <translation>Nível de Critério:</translation>
+    </message>
+    <message>
+        <source>Taxa de Troca:</source>
+        <translation>Taxa de Troca:</translation>
+    </message>
+    <message>
+        <source>Excedência: </source>
+        <translation>Excedência: </translation>
+    </message>
+    <message>
+        <source>A</source>
+        <translation>A</translation>
+    </message>
+    <message>
+        <source>80</source>
+        <translation>80</translation>
+    </message>
+    <message>
+        <source>85</source>
+        <translation>85</translation>
+    </message>
+    <message>
+        <source>3</source>
+        <translation>3</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>Relatório</source>
+        <translation>Relatório</translation>
+    </message>
+    <message>
+        <source>Dados</source>
+        <translation>Dados</translation>
+    </message>
+    <message>
+        <source>Dose [%]: </source>
+        <translation>Dose [%]: </translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]: </source>
+        <translation>Dose Projetada [%]: </translation>
+    </message>
+    <message>
+        <source>Lavg [dB]: </source>
+        <translation>Lavg [dB]: </translation>
+    </message>
+    <message>
+        <source>NE [dB]: </source>
+        <translation>NE [dB]: </translation>
+    </message>
+    <message>
+        <source>NEN [dB]: </source>
+        <translation>NEN [dB]: </translation>
+    </message>
+    <message>
+        <source>TWA [dB]: </source>
+        <translation>TWA [dB]: </translation>
+    </message>
+    <message>
+        <source>pTWA [dB]: </source>
+        <translation>pTWA [dB]: </translation>
+    </message>
+    <message>
+        <source>E: </source>
+        <translation>E: </translation>
+    </message>
+    <message>
+        <source>Normas :</source>
+        <translation>Normas :</translation>
+    </message>
+    <message>
+        <source>Rápida (F)</source>
+        <translation>Rápida (F)</translation>
+    </message>
+    <message>
+        <source>Impulso (I)</source>
+        <translation>Impulso (I)</translation>
+    </message>
+    <message>
+        <source>Nome da Medição</source>
+        <translation>Nome da Medição</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Data</translation>
+    </message>
+    <message>
+        <source>Horário Inicio</source>
+        <translation>Horário Inicio</translation>
+    </message>
+    <message>
+        <source>Duração</source>
+        <translation>Duração</translation>
+    </message>
+    <message>
+        <source>Emp. Avaliada</source>
+        <translation>Emp. Avaliada</translation>
+    </message>
+    <message>
+        <source>Funcionário Resp.</source>
+        <translation>Funcionário Resp.</translation>
+    </message>
+    <message>
+        <source>Sincronizando dados salvos no computador ...</source>
+        <translation>Sincronizando dados salvos no computador ...</translation>
+    </message>
+    <message>
+        <source>Sincronizar dados do computador</source>
+        <translation>Sincronizar dados do computador</translation>
+    </message>
+    <message>
+        <source>Dados salvos no computador sincronizados</source>
+        <translation>Dados salvos no computador sincronizados</translation>
+    </message>
+    <message>
+        <source>Dados do computador Sincronizados !!</source>
+        <translation>Dados do computador Sincronizados !!</translation>
+    </message>
+    <message>
+        <source>Deletar Medida</source>
+        <translation>Deletar Medida</translation>
+    </message>
+    <message>
+        <source>Tem certeza que deseja apagar essa medida em seu computador ?</source>
+        <translation>Tem certeza que deseja apagar essa medida em seu computador ?</translation>
+    </message>
+    <message>
+        <source>Sim</source>
+        <translation>Sim</translation>
+    </message>
+    <message>
+        <source>Não</source>
+        <translation>Não</translation>
+    </message>
+    <message>
+        <source>Esta medição não existe mais no arquivo do computador.</source>
+        <translation>Esta medição não existe mais no arquivo do computador.</translation>
+    </message>
+    <message>
+        <source>Salvar</source>
+        <translation>Salvar</translation>
+    </message>
+    <message>
+        <source>Editar Identificação</source>
+        <translation>Editar Identificação</translation>
+    </message>
+    <message>
+        <source>Salvar dados de Identificação ?</source>
+        <translation>Salvar dados de Identificação ?</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

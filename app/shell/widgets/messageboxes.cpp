@@ -20,12 +20,12 @@ QMessageBox *show(QMessageBox::Icon icon, const QString &title, const QString &t
     return box;
 }
 
-void finish(QMessageBox *box, const QString &text, bool autoClose)
+void finish(QMessageBox *box, const QString &text, bool autoClose, int autoCloseMs)
 {
     box->setText(text);
     QPushButton *ok = box->addButton(QMessageBox::Ok);
     if (autoClose)
-        ok->animateClick(1500);
+        ok->animateClick(autoCloseMs);
 }
 
 } // namespace BusyBox

@@ -9,8 +9,8 @@ namespace BusyBox {
 QMessageBox *show(QMessageBox::Icon icon, const QString &title, const QString &text);
 
 // Ends the work: replaces the text and adds one OK button, which clicks
-// itself after 1500 ms when autoClose is set.
-void finish(QMessageBox *box, const QString &text, bool autoClose);
+// itself after autoCloseMs when autoClose is set.
+void finish(QMessageBox *box, const QString &text, bool autoClose, int autoCloseMs = 1500);
 
 } // namespace BusyBox
 

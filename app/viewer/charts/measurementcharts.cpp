@@ -318,9 +318,10 @@ void MeasurementCharts::plotHistory(const Medicao &header, const Medicao &data, 
     plot->xAxis->setTicker(textTicker(keys, historyTickLabels(times, header.inicio_medicao())));
     plot->setBackground(QBrush(Qt::black));
 
-    level->setData(keys, levels);
+    // The keys ascend, so the data need no sorting.
+    level->setData(keys, levels, true);
     level->setPen(widePen(Qt::green, 2));
-    peak->setData(keys, peaks);
+    peak->setData(keys, peaks, true);
     peak->setPen(widePen(Qt::blue, 2));
 
     const QPen white = widePen(Qt::white, 1);
@@ -380,7 +381,7 @@ void MeasurementCharts::plotHistogram(const Medicao &header, const Medicao &data
     styleDarkBarAxes(plot->xAxis, plot->yAxis, viewerText(kNoiseTitle), arial(12),
                      viewerText(kTimeTitle));
 
-    bars->setData(keys, times);
+    bars->setData(keys, times, true);
     bars->setWidth(0.7);
 
     setBarValueRange(plot->yAxis, *std::max_element(times.cbegin(), times.cend()));
@@ -412,7 +413,7 @@ void MeasurementCharts::plotBands(const Medicao &data)
                      viewerText(kNoiseTitle));
 
     const int count = std::min(keys.size(), levels.size());
-    bars->setData(keys.mid(0, count), levels.mid(0, count));
+    bars->setData(keys.mid(0, count), levels.mid(0, count), true);
     bars->setWidth(0.4);
 
     double largest = 0;

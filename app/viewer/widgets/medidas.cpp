@@ -1,19 +1,84 @@
 #include "viewer/widgets/medidas.h"
 #include "ui_medidas.h"
 
+#include "data/medicao.h"
+#include "platform/localpaths.h"
+#include "shell/widgets/messageboxes.h"
+#include "viewer/archivelisting.h"
+#include "viewer/identification.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QRegularExpressionValidator>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char kNeutralTabs[] =
+    "QTabWidget::pane {border: 1px solid lightgray;top:-1px;background-color: rgb(7, 7, 7);}"
+    "QTabBar::tab {color: white;background-color: rgb(176, 176, 176);}"
+    "QTabBar::tab:selected {background-color: rgb(176, 176, 176);}";
+const char kActiveTabs[] =
+    "QTabWidget::pane {border: 1px solid lightgray;top:-1px; background-color: rgb(7, 7, 7);}"
+    "QTabBar::tab {color: white;background-color: rgb(7, 7, 7);}"
+    "QTabBar::tab:selected { background-color: rgb(230, 0, 0);}";
+const char kTableStyle[] =
+    "QHeaderView::section:enabled { background-color: rgb(230, 0, 0);font-weight: bold;}"
+    "QTableView::enabled{color:white;}";
+const char kEditingButton[] = "background-color: rgb(32, 152, 32);";
+const char kEditButton[] = "background-color: rgb(230, 0, 0);";
+
+constexpr int kDeleteColumn = 7;
+constexpr int kSyncDoneCloseMs = 1000;
+constexpr int kSyncMessageMs = 3000;
+
+} // namespace
 
 Medidas::Medidas(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::Medidas)
 {
     ui->setupUi(this);
+    charts = std::make_unique<Charts::MeasurementCharts>(ui->customPlot_1, ui->customPlot_2,
+                                                         ui->customPlot_3);
+    setWindowTitle(QStringLiteral("Tervanis - Dosímetro"));
     // The form is saved on a chart page; the viewer opens on the identification.
     ui->tabWidget_Resultados->setCurrentIndex(0);
+    ui->tabWidget_Resultados->setStyleSheet(QLatin1String(kNeutralTabs));
+    charts->placeHistoryLegend();
+
+    // The indicators are drawn in the text colour, white here: on their
+    // usual white well a tick or a dot would not show.
+    for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
+        if (qobject_cast<QRadioButton *>(button) || qobject_cast<QCheckBox *>(button)) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::Base, QColor(30, 30, 30));
+            button->setPalette(palette);
+        }
+    }
+
+    // ";" separates a header's fields: a value holding one would read back cut.
+    auto *noSeparator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), this);
+    for (QLineEdit *edit : {ui->lineEdit_EmpAvaliadora, ui->lineEdit_ResponsavelTecnico, ui->lineEdit_EmpAvaliada,
+                            ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor})
+        edit->setValidator(noSeparator);
 }
 
 Medidas::~Medidas()
 {
+    delete headerRecord;
+    delete dataRecord;
+    delete model;
     delete ui;
 }
 
@@ -26,3 +91,386 @@ void Medidas::on_voltarMenu_clicked()
 {
     pageStack->setCurrentIndex(0);
 }
+
+QString Medidas::basePath() const
+{
+    return syncedArchiveDir + QLatin1Char('/') + currentBaseName;
+}
+
+void Medidas::refreshStoredTable()
+{
+    auto *newModel = new QStandardItemModel(0, 8);
+    newModel->setHorizontalHeaderLabels({QStringLiteral("Id"), tr("Nome da Medição"), tr("Data"),
+                                         tr("Horário Inicio"), tr("Duração"), tr("Emp. Avaliada"),
+                                         tr("Funcionário Resp."), QString()});
+    if (ui->tableView->styleSheet() != QLatin1String(kTableStyle))
+        ui->tableView->setStyleSheet(QLatin1String(kTableStyle));
+
+    // Before the first synchronisation there is no folder to list.
+    const QVector<StoredMeasurement> rows = syncedArchiveDir.isEmpty()
+        ? QVector<StoredMeasurement>() : ArchiveListing::list(syncedArchiveDir);
+    storedFileNames.clear();
+    const QIcon deleteIcon(QStringLiteral(":/imagens/icons/deletar_dado.png"));
+    QVector<QList<QStandardItem *>> table;
+    table.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const StoredMeasurement &row = rows.at(i);
+        storedFileNames.append(row.fileName);
+        QList<QStandardItem *> items;
+        auto *id = new QStandardItem;
+        id->setData(i + 1, Qt::DisplayRole);
+        auto *date = new QStandardItem;
+        date->setData(row.data_medicao, Qt::DisplayRole);
+        items << id << new QStandardItem(row.nome_da_medicao) << date
+              << new QStandardItem(row.inicio_medicao) << new QStandardItem(row.duracao_medicao)
+              << new QStandardItem(row.empresa_avaliadora) << new QStandardItem(row.responsavel_tecnico)
+              << new QStandardItem(deleteIcon, QStringLiteral("Del."));
+        for (QStandardItem *item : items)
+            item->setData(int(Qt::AlignHCenter | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        table.append(items);
+    }
+    // The rows go in already in the order the view's sort will give them
+    // (the same stable sort on the same comparison), so that its sort moves
+    // nothing: a model whose rows the sort has moved takes time growing with
+    // the square of its size to delete at the next rebuild.
+    QHeaderView *header = ui->tableView->horizontalHeader();
+    const int sortColumn = header->sortIndicatorSection();
+    if (sortColumn >= 0 && sortColumn < newModel->columnCount()) {
+        const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
+        std::stable_sort(table.begin(), table.end(),
+                         [sortColumn, ascending](const QList<QStandardItem *> &a, const QList<QStandardItem *> &b) {
+                             return ascending ? *a.at(sortColumn) < *b.at(sortColumn)
+                                              : *b.at(sortColumn) < *a.at(sortColumn);
+                         });
+    }
+    for (const QList<QStandardItem *> &items : qAsConst(table))
+        newModel->insertRow(newModel->rowCount(), items);
+
+    QItemSelectionModel *oldSelection = ui->tableView->selectionModel();
+    ui->tableView->setModel(newModel);
+    delete oldSelection;
+    delete model;
+    model = newModel;
+
+    for (int column = 0; column < kDeleteColumn; ++column)
+        header->setSectionResizeMode(column, QHeaderView::Stretch);
+    ui->tableView->setColumnWidth(kDeleteColumn, 5);
+    ui->tableView->verticalHeader()->setDefaultSectionSize(10);
+    ui->tableView->verticalHeader()->hide();
+    const QString headerStyle = QStringLiteral("color:white;background-color:  transparent;");
+    if (header->styleSheet() != headerStyle)
+        header->setStyleSheet(headerStyle);
+    ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    // One connection however often the table is rebuilt.
+    disconnect(ui->tableView, &QTableView::clicked, this, &Medidas::onTableClicked);
+    connect(ui->tableView, &QTableView::clicked, this, &Medidas::onTableClicked);
+
+    ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->tableView->setSortingEnabled(true);
+}
+
+void Medidas::on_pushButton_Sincronizar_clicked()
+{
+    const QString working = tr("Sincronizando dados salvos no computador ...");
+    statusBar()->showMessage(working);
+    QMessageBox *box = BusyBox::show(QMessageBox::Information, tr("Sincronizar dados do computador"), working);
+
+    syncedArchiveDir = LocalPaths::archiveDir();
+    refreshStoredTable();
+
+    statusBar()->showMessage(tr("Dados salvos no computador sincronizados"), kSyncMessageMs);
+    BusyBox::finish(box, tr("Dados do computador Sincronizados !!"), true, kSyncDoneCloseMs);
+    ui->tableView->scrollTo(model->index(0, 0), QAbstractItemView::PositionAtTop);
+}
+
+void Medidas::onTableClicked(QModelIndex index)
+{
+    // An identification being edited is ended, with its question, first.
+    if (ui->pushButton_Editar->isChecked())
+        ui->pushButton_Editar->click();
+
+    // The Id travels with its row, so this holds in any sort order.
+    selectedIndex = index.sibling(index.row(), 0).data().toInt() - 1;
+    currentBaseName = ArchiveListing::baseName(storedFileNames.value(selectedIndex));
+
+    if (index.column() == kDeleteColumn)
+        deleteSelected();
+    else
+        loadSelected();
+}
+
+void Medidas::deleteSelected()
+{
+    if (!Confirmation::ask(tr("Deletar Medida"), tr("Tem certeza que deseja apagar essa medida em seu computador ?"),
+                           tr("Sim"), tr("Não")))
+        return;
+    for (const char *extension : {".head", ".dat", ".hist"})
+        QFile::remove(basePath() + QLatin1String(extension));
+    // The measurement on display, if it was this one, stays on display.
+    refreshStoredTable();
+}
+
+void Medidas::loadSelected()
+{
+    // Restyling the tabs repolishes every widget on them; once is enough.
+    if (ui->tabWidget_Resultados->styleSheet() != QLatin1String(kActiveTabs))
+        ui->tabWidget_Resultados->setStyleSheet(QLatin1String(kActiveTabs));
+    ui->tabWidget_Resultados->setEnabled(true);
+    ui->pushButton_GerarPDF->setEnabled(true);
+    for (QLineEdit *edit : {ui->lineEdit_EmpAvaliadora, ui->lineEdit_ResponsavelTecnico, ui->lineEdit_EmpAvaliada,
+                            ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor})
+        edit->setEnabled(false);
+
+    loadedFiles.clear();
+    for (const char *extension : {".head", ".dat", ".hist"}) {
+        const QString path = basePath() + QLatin1String(extension);
+        if (QFileInfo(path).isFile())
+            loadedFiles.append(path);
+    }
+
+    delete headerRecord;
+    headerRecord = new Medicao;
+    headerRecord->readHeader(basePath() + QStringLiteral(".head"));
+
+    ui->tabWidget_Resultados->setCurrentIndex(0);
+    fillIdentification();
+    fillConfiguration();
+    loadResults();
+
+    ui->radioButton_nho->setChecked(true);
+    ui->radioButton_nho_histograma->setChecked(true);
+    plotHistory(0);
+    plotHistogram(0);
+    plotBands(0);
+
+    fillObservations();
+}
+
+bool Medidas::loadedMeasurementIsGone() const
+{
+    if (!QFileInfo(basePath() + QStringLiteral(".head")).isFile())
+        return true;
+    for (const QString &path : loadedFiles) {
+        if (!QFileInfo(path).isFile())
+            return true;
+    }
+    return false;
+}
+
+void Medidas::on_pushButton_GerarPDF_clicked()
+{
+    if (!headerRecord || !dataRecord)
+        return;
+    // Files deleted since the load would give a report of blank values.
+    if (loadedMeasurementIsGone()) {
+        QMessageBox::information(nullptr, tr("Gerar Relatorio"),
+                                 tr("Esta medição não existe mais no arquivo do computador."), QMessageBox::Ok);
+        refreshStoredTable();
+        return;
+    }
+
+    reportPixmaps = charts->reportPictures(*headerRecord, *dataRecord);
+
+    plotHistory(0);
+    plotHistogram(0);
+    plotBands(0);
+    ui->radioButton_nho->setChecked(true);
+    ui->radioButton_nho_histograma->setChecked(true);
+
+    reportProfiles = {ui->checkBox_nho->isChecked(), ui->checkBox_nr->isChecked(),
+                      ui->checkBox_usuario->isChecked()};
+    const QString base = basePath();
+
+    // One line per displayed line; the last line's break is not stored, so
+    // that the text reads back as shown and a second request writes the same.
+    QTextEdit *editor = ui->textEdit_Observacao;
+    if (!editor->isVisible()) {
+        // A page never shown has laid out its text at no width at all. Give it
+        // room: the fixed 80 columns then break the lines as the page shows them.
+        editor->document()->setTextWidth(QWIDGETSIZE_MAX);
+    }
+    QString observations = wrappedObservationText(editor->document());
+    if (observations.endsWith(QLatin1Char('\n')))
+        observations.chop(1);
+    saveIdentification(observations);
+
+    // REPORT: the report object takes over here (Relatorio::generate with
+    // base, reportPixmaps and reportProfiles).
+    emit reportRequested(base, reportPixmaps, reportProfiles);
+}
+
+// --- Tabs
+
+void Medidas::fillIdentification()
+{
+    using Identification::shown;
+    ui->lineEdit_EmpAvaliadora->setText(shown(headerRecord->empresa_avaliadora()));
+    ui->lineEdit_ResponsavelTecnico->setText(shown(headerRecord->responsavel_tecnico()));
+    ui->lineEdit_EmpAvaliada->setText(shown(headerRecord->empresa_avaliada()));
+    ui->lineEdit_FuncAvaliado->setText(shown(headerRecord->funcionario_avaliado()));
+    ui->lineEdit_Setor->setText(shown(headerRecord->setor()));
+
+    ui->lineEdit_IdMedicao->setText(headerRecord->id_medicao());
+    ui->lineEdit_Data->setText(headerRecord->data_medicao());
+    ui->lineEdit_InicioMedicao->setText(headerRecord->inicio_medicao());
+    ui->lineEdit_FimMedicao->setText(headerRecord->fim_medicao());
+    ui->lineEdit_DuracaoMedicao->setText(headerRecord->duracao_medicao());
+    ui->lineEdit_Amostragem->setText(headerRecord->periodo_amostragem());
+
+    const QPair<QString, QString> shift = Identification::workShift(headerRecord->jornada_de_trabalho());
+    ui->lineEdit_JornadaTrabalho_1->setText(shift.first);
+    ui->lineEdit_JornadaTrabalho_2->setText(shift.second);
+}
+
+void Medidas::fillConfiguration()
+{
+    // An unknown weighting code leaves the box as it was.
+    const QString time = Identification::timeWeightingLabel(headerRecord->ponderacao_tempo());
+    if (!time.isEmpty())
+        ui->lineEdit_Pond_Tempo_Usuario->setText(time);
+    const QString frequency = Identification::frequencyWeightingLabel(headerRecord->ponderacao_frequencia());
+    if (!frequency.isEmpty())
+        ui->lineEdit_Pond_Frequencia_Usuario->setText(frequency);
+
+    ui->lineEdit_Limiar_Nivel_Usuario->setText(headerRecord->limiar_nivel());
+    ui->lineEdit_Nivel_Criterio_Usuario->setText(headerRecord->nivel_criterio());
+    ui->lineEdit_Taxa_Troca_Usuario->setText(headerRecord->taxa_troca());
+    for (QLineEdit *edit : {ui->lineEdit_Exceedance_Usuario, ui->lineEdit_Exceedance_NHO, ui->lineEdit_Exceedance_NR})
+        edit->setText(headerRecord->exceedance());
+}
+
+void Medidas::loadResults()
+{
+    delete dataRecord;
+    dataRecord = new Medicao;
+    dataRecord->readSamples(basePath() + QStringLiteral(".dat"));
+    dataRecord->readResults(basePath() + QStringLiteral(".hist"));
+
+    const struct {
+        QVector<QString> values;
+        QLineEdit *boxes[3];
+    } rows[] = {
+        {dataRecord->dose(), {ui->lineEdit_dose_nho, ui->lineEdit_dose_nr, ui->lineEdit_dose_user}},
+        {dataRecord->dose_projetada(), {ui->lineEdit_dose_diaria_nho, ui->lineEdit_dose_diaria_nr, ui->lineEdit_dose_diaria_user}},
+        {dataRecord->lavg(), {ui->lineEdit_lavg_nho, ui->lineEdit_lavg_nr, ui->lineEdit_lavg_user}},
+        {dataRecord->ne(), {ui->lineEdit_ne_nho, ui->lineEdit_ne_nr, ui->lineEdit_ne_user}},
+        {dataRecord->nen(), {ui->lineEdit_nen_nho, ui->lineEdit_nen_nr, ui->lineEdit_nen_user}},
+        {dataRecord->twa(), {ui->lineEdit_twa_nho, ui->lineEdit_twa_nr, ui->lineEdit_twa_user}},
+        {dataRecord->ptwa(), {ui->lineEdit_ptwa_nho, ui->lineEdit_ptwa_nr, ui->lineEdit_ptwa_user}},
+        {dataRecord->exp(), {ui->lineEdit_exph_nho, ui->lineEdit_exph_nr, ui->lineEdit_exph_user}},
+    };
+    for (const auto &row : rows) {
+        for (int profile = 0; profile < 3; ++profile)
+            row.boxes[profile]->setText(row.values.value(profile));
+    }
+}
+
+void Medidas::fillObservations()
+{
+    ui->textEdit_Observacao->setPlainText(Identification::shown(headerRecord->observacoes()));
+}
+
+void Medidas::saveIdentification(const QString &observations)
+{
+    if (!headerRecord)
+        return;
+    const Identification::Fields fields{ui->lineEdit_EmpAvaliadora->text(), ui->lineEdit_ResponsavelTecnico->text(),
+                                        ui->lineEdit_EmpAvaliada->text(), ui->lineEdit_FuncAvaliado->text(),
+                                        ui->lineEdit_Setor->text()};
+    Identification::save(*headerRecord, basePath() + QStringLiteral(".head"), fields, observations);
+}
+
+QString Medidas::wrappedObservationText(QTextDocument *document)
+{
+    if (!document)
+        return QStringLiteral(" ");
+    QString text;
+    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+        // Lays the block out if the editor has not done so yet (a page never shown).
+        document->documentLayout()->blockBoundingRect(block);
+        const QString blockText = block.text();
+        const QTextLayout *layout = block.layout();
+        if (!layout || layout->lineCount() == 0) {
+            text += blockText + QLatin1Char('\n');
+            continue;
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            text += blockText.mid(line.textStart(), line.textLength()) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+void Medidas::on_pushButton_Editar_toggled(bool checked)
+{
+    const QList<QLineEdit *> editable{ui->lineEdit_EmpAvaliadora, ui->lineEdit_ResponsavelTecnico,
+                                      ui->lineEdit_EmpAvaliada, ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor};
+    if (checked) {
+        ui->pushButton_Editar->setText(tr("Salvar"));
+        ui->pushButton_Editar->setStyleSheet(QLatin1String(kEditingButton));
+        for (QLineEdit *edit : editable)
+            edit->setEnabled(true);
+        ui->lineEdit_EmpAvaliadora->setFocus(Qt::OtherFocusReason);
+        ui->lineEdit_EmpAvaliadora->selectAll();
+        return;
+    }
+
+    if (Confirmation::ask(tr("Editar Identificação"), tr("Salvar dados de Identificação ?"), tr("Sim"), tr("Não"))) {
+        saveIdentification(ui->textEdit_Observacao->toPlainText());
+        if (model) {
+            const QModelIndexList matches =
+                model->match(model->index(0, 0), Qt::DisplayRole, selectedIndex + 1, 1, Qt::MatchExactly);
+            if (!matches.isEmpty())
+                ui->tableView->selectRow(matches.first().row());
+        }
+    }
+    for (QLineEdit *edit : editable)
+        edit->setEnabled(false);
+    ui->pushButton_Editar->setText(tr("Editar"));
+    ui->pushButton_Editar->setStyleSheet(QLatin1String(kEditButton));
+}
+
+// --- Charts
+
+void Medidas::plotHistory(int profile)
+{
+    if (headerRecord && dataRecord)
+        charts->plotHistory(*headerRecord, *dataRecord, profile);
+}
+
+void Medidas::plotHistogram(int profile)
+{
+    if (headerRecord && dataRecord)
+        charts->plotHistogram(*headerRecord, *dataRecord, profile);
+}
+
+void Medidas::plotBands(int)
+{
+    if (dataRecord)
+        charts->plotBands(*dataRecord);
+}
+
+void Medidas::applyPrintStyleHistory()
+{
+    charts->applyPrintStyleHistory();
+}
+
+void Medidas::applyPrintStyleHistogram()
+{
+    charts->applyPrintStyleHistogram();
+}
+
+void Medidas::applyPrintStyleBands()
+{
+    charts->applyPrintStyleBands();
+}
+
+void Medidas::on_radioButton_nho_clicked() { plotHistory(0); }
+void Medidas::on_radioButton_nr_clicked() { plotHistory(1); }
+void Medidas::on_radioButton_usuario_clicked() { plotHistory(2); }
+void Medidas::on_radioButton_nho_histograma_clicked() { plotHistogram(0); }
+void Medidas::on_radioButton_nr_histograma_clicked() { plotHistogram(1); }
+void Medidas::on_radioButton_usuario_histograma_clicked() { plotHistogram(2); }

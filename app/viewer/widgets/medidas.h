@@ -1,13 +1,27 @@
 #pragma once
-#include <QMainWindow>
+#include "viewer/charts/measurementcharts.h"
 
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPixmap>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class Medicao;
 class QStackedWidget;
+class QStandardItemModel;
+class QTextDocument;
 
 namespace Ui {
 class Medidas;
 }
 
-// Page 1 of the page stack: the viewer over the local archive.
+// Page 1 of the page stack: the viewer over the local archive. It lists the
+// archive's measurements, loads one into its tabs and charts, lets the user
+// edit the identification, deletes measurements and prepares the report.
 class Medidas : public QMainWindow
 {
     Q_OBJECT
@@ -18,10 +32,68 @@ public:
 
     void setPageStack(QStackedWidget *stack);
 
+    // Rebuilds the table from the archive folder last synchronised.
+    void refreshStoredTable();
+
+    // Tabs
+    void fillIdentification();
+    void fillConfiguration();
+    void loadResults();
+    void fillObservations();
+    void saveIdentification(const QString &observations);
+    QString wrappedObservationText(QTextDocument *document);
+
+    // Charts
+    void plotHistory(int profile);
+    void plotHistogram(int profile);
+    void plotBands(int profile);
+    void applyPrintStyleHistory();
+    void applyPrintStyleHistogram();
+    void applyPrintStyleBands();
+
+signals:
+    // The report request is ready: the identification is written back and
+    // the nine print-style pictures and the three profile flags are drawn.
+    // basePath is the measurement's files' path without extension.
+    void reportRequested(const QString &basePath, const QList<QPixmap> &pixmaps,
+                         const QVector<bool> &profiles);
+
 private slots:
     void on_voltarMenu_clicked();
+    void onTableClicked(QModelIndex index);
+    void on_pushButton_Sincronizar_clicked();
+    void on_pushButton_GerarPDF_clicked();
+    void on_pushButton_Editar_toggled(bool checked);
+    void on_radioButton_nho_clicked();
+    void on_radioButton_nr_clicked();
+    void on_radioButton_usuario_clicked();
+    void on_radioButton_nho_histograma_clicked();
+    void on_radioButton_nr_histograma_clicked();
+    void on_radioButton_usuario_histograma_clicked();
 
 private:
+    void deleteSelected();
+    void loadSelected();
+    bool loadedMeasurementIsGone() const;
+    QString basePath() const;
+
     Ui::Medidas *ui;
     QStackedWidget *pageStack = nullptr;
+    Medicao *headerRecord = nullptr;
+    Medicao *dataRecord = nullptr;
+    QStringList storedFileNames;
+    int selectedIndex = -1;
+    QList<QPixmap> reportPixmaps;
+    QVector<bool> reportProfiles;
+
+    // The archive folder the table lists (empty until the first
+    // synchronisation) and the base name of the measurement last clicked.
+    QString syncedArchiveDir;
+    QString currentBaseName;
+    // Which of the three files of the measurement on display were there when
+    // it was loaded: a report of files deleted since then is refused.
+    QStringList loadedFiles;
+
+    QStandardItemModel *model = nullptr;
+    std::unique_ptr<Charts::MeasurementCharts> charts;
 };

@@ -1,0 +1,65 @@
+// csv BASEPATH [--out FILE]: the sample series for spreadsheets.
+#include "cli/command.h"
+#include "cli/inputfile.h"
+
+#include "data/medicao.h"
+#include "viewer/samplecsv.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QCommandLineOption kOut(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
+
+void csvOptions(QCommandLineParser &parser)
+{
+    parser.addOption(kOut);
+}
+
+int runCsv(const QCommandLineParser &parser)
+{
+    const QString cmd = QStringLiteral("csv");
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 1)
+        return usageError(cmd, QStringLiteral("expects one BASEPATH"));
+    if (parser.isSet(kOut) && parser.value(kOut).isEmpty())
+        return usageError(cmd, QStringLiteral("--out needs a file name"));
+
+    const QByteArray nativeBase = nativeBasePath(args.first());
+    const InputFile dat(nativeBase + ".dat");
+    if (!dat.ok()) {
+        printError(cmd, dat.error());
+        return ExitInput;
+    }
+    Medicao data;
+    if (!data.readSamples(dat.path())) {
+        printError(cmd, QStringLiteral("cannot read %1").arg(dat.path()));
+        return ExitInput;
+    }
+
+    const QByteArray csv = SampleCsv::toCsv(data);
+    if (!parser.isSet(kOut)) {
+        printOut(csv);
+        return ExitOk;
+    }
+    QSaveFile file(parser.value(kOut));
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+        printError(cmd, QStringLiteral("cannot write %1").arg(parser.value(kOut)));
+        return ExitOutput;
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+extern const Command csvCommand;
+const Command csvCommand = {
+    "csv", "BASEPATH [--out FILE]",
+    "write the sample series of a measurement as CSV",
+    "Writes the samples of BASEPATH.dat as CSV for spreadsheets (RFC 4180): a header\n"
+    "row with the ten column names, one row per sample with the values as stored,\n"
+    "fields quoted where they hold a comma, a quote or a line break, CR LF line ends,\n"
+    "UTF-8. BASEPATH may also be given with one of the three extensions.\n"
+    "  --out FILE          write to FILE instead of the standard output\n",
+    csvOptions, runCsv};
