@@ -8,6 +8,7 @@ extern const Command fwUnpackCommand;
 extern const Command fwInfoCommand;
 extern const Command chartCommand;
 extern const Command csvCommand;
+extern const Command reportCommand;
 
 const QList<const Command *> &commands()
 {
@@ -20,6 +21,7 @@ const QList<const Command *> &commands()
         &fwInfoCommand,
         &chartCommand,
         &csvCommand,
+        &reportCommand,
     };
     return all;
 }

@@ -56,6 +56,15 @@ QString parseError(const QCommandLineParser &parser)
     return text;
 }
 
+// Qt's own notes (a missing runtime folder on a headless machine, font
+// fallbacks) are not for the user of a command; only critical messages pass,
+// unless QT_LOGGING_RULES asks for more.
+void quietQtMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg || qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+}
+
 } // namespace
 
 void printError(const QString &command, const QString &message)
@@ -87,6 +96,11 @@ int main(int argc, char **argv)
     // the program name only.
     int appArgc = 1;
     if (drawing && drawing->drawing) {
+        qInstallMessageHandler(quietQtMessages);
+        // Fonts in points take as many pixels as on a standard 96-dpi desktop,
+        // whatever the platform says (the off-screen one says 100): pictures
+        // come out as the viewer draws them there.
+        QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(appArgc, argv);

@@ -14,35 +14,12 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
-
-#ifdef Q_OS_UNIX
-// Runs its program with files limited to a few bytes, as on a full disk: a
-// longer write fails with EFBIG.
-class FullDiskProcess : public QProcess
-{
-public:
-    explicit FullDiskProcess(rlim_t bytes) : m_bytes(bytes) {}
-
-protected:
-    void setupChildProcess() override
-    {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{m_bytes, m_bytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-
-private:
-    rlim_t m_bytes;
-};
-#endif
 
 // A file whose name is exactly these bytes (QFile cannot make every name).
 bool writeNative(const QByteArray &path, const QByteArray &content)
@@ -459,10 +436,11 @@ void TestCli::help()
     QCOMPARE(cli({"help", "dump"}).code, 0);
 }
 
-// A plain QApplication, as the drawing commands make theirs (QTEST_MAIN's
-// would draw at a fixed 96 dpi), so that pictures can be compared.
+// A QApplication at 96 dpi, as the drawing commands make theirs, so that
+// pictures can be compared.
 int main(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     TestCli test;
     return QTest::qExec(&test, argc, argv);

@@ -833,6 +833,230 @@ del computador</translation>
         <source>Não foi possível salvar a escolha do idioma.</source>
         <translation>No fue posible guardar la elección del idioma.</translation>
     </message>
+    <message>
+        <source>Destino do Relatório - PDF</source>
+        <translation>Destino del Informe - PDF</translation>
+    </message>
+    <message>
+        <source>Gerar Relatório</source>
+        <translation>Generar Informe</translation>
+    </message>
+    <message>
+        <source>Erro ao gerar relatório</source>
+        <translation>Error al generar el informe</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - NHO-01</source>
+        <translation>Historial de Nivel Sonoro - NHO-01</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - NR-15</source>
+        <translation>Historial de Nivel Sonoro - NR-15</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - Usuário</source>
+        <translation>Historial de Nivel Sonoro - Usuario</translation>
+    </message>
+    <message>
+        <source>Histograma - NHO-01</source>
+        <translation>Histograma - NHO-01</translation>
+    </message>
+    <message>
+        <source>Histograma - NR-15</source>
+        <translation>Histograma - NR-15</translation>
+    </message>
+    <message>
+        <source>Histograma - Usuário</source>
+        <translation>Histograma - Usuario</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - NHO-01</source>
+        <translation>Nivel de Ruido Medio en Filtro de Octava - NHO-01</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - NR-15</source>
+        <translation>Nivel de Ruido Medio en Filtro de Octava - NR-15</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - Usuário</source>
+        <translation>Nivel de Ruido Medio en Filtro de Octava - Usuario</translation>
+    </message>
+    <message>
+        <source>Relatório Dosímetro de Ruído - NVX - 2200 -  </source>
+        <translation>Informe Dosímetro de Ruido - NVX - 2200 -  </translation>
+    </message>
+    <message>
+        <source>Identificação: </source>
+        <translation>Identificación: </translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora: </source>
+        <translation>Empresa Evaluadora: </translation>
+    </message>
+    <message>
+        <source>ID Medição: </source>
+        <translation>ID Medición: </translation>
+    </message>
+    <message>
+        <source>Responsável Técnico: </source>
+        <translation>Responsable Técnico: </translation>
+    </message>
+    <message>
+        <source>Data da Medição: </source>
+        <translation>Fecha de la Medición: </translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada: </source>
+        <translation>Empresa Evaluada: </translation>
+    </message>
+    <message>
+        <source>Inicio da Medição: </source>
+        <translation>Inicio de la Medición: </translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado: </source>
+        <translation>Empleado Evaluado: </translation>
+    </message>
+    <message>
+        <source>Fim da Medição: </source>
+        <translation>Fin de la Medición: </translation>
+    </message>
+    <message>
+        <source>Setor: </source>
+        <translation>Sector: </translation>
+    </message>
+    <message>
+        <source>Duração da Medição: </source>
+        <translation>Duración de la Medición: </translation>
+    </message>
+    <message>
+        <source>Jornada de Trabalho: </source>
+        <translation>Jornada de Trabajo: </translation>
+    </message>
+    <message>
+        <source>Tempo Pausado (min): </source>
+        <translation>Tiempo en Pausa (min): </translation>
+    </message>
+    <message>
+        <source>Calibração Inicial: </source>
+        <translation>Calibración Inicial: </translation>
+    </message>
+    <message>
+        <source>Calibração Inicial: --</source>
+        <translation>Calibración Inicial: --</translation>
+    </message>
+    <message>
+        <source>Intervalo de Amostragem (min): </source>
+        <translation>Intervalo de Muestreo (min): </translation>
+    </message>
+    <message>
+        <source>Calibração Final: </source>
+        <translation>Calibración Final: </translation>
+    </message>
+    <message>
+        <source>Calibração Final: --</source>
+        <translation>Calibración Final: --</translation>
+    </message>
+    <message>
+        <source>Gráficos</source>
+        <translation>Gráficos</translation>
+    </message>
+    <message>
+        <source>Observações:</source>
+        <translation>Observaciones:</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Configuração:</source>
+        <translation>Configuración:</translation>
+    </message>
+    <message>
+        <source>Dados:</source>
+        <translation>Datos:</translation>
+    </message>
+    <message>
+        <source>Lento(S)</source>
+        <translation>Lento(S)</translation>
+    </message>
+    <message>
+        <source>Rápida(F)</source>
+        <translation>Rápida(F)</translation>
+    </message>
+    <message>
+        <source>Rápida (F)</source>
+        <translation>Rápida (F)</translation>
+    </message>
+    <message>
+        <source>Lento (S)</source>
+        <translation>Lento (S)</translation>
+    </message>
+    <message>
+        <source>Impulso(I)</source>
+        <translation>Impulso(I)</translation>
+    </message>
+    <message>
+        <source>Impulso (I)</source>
+        <translation>Impulso (I)</translation>
+    </message>
+    <message>
+        <source>Ponderação Temporal:</source>
+        <translation>Ponderación Temporal:</translation>
+    </message>
+    <message>
+        <source>Ponderação em Frequência:</source>
+        <translation>Ponderación en Frecuencia:</translation>
+    </message>
+    <message>
+        <source>Nível Limiar:</source>
+        <translation>Nivel Umbral:</translation>
+    </message>
+    <message>
+        <source>Nível de Critério:</source>
+        <translation>Nivel de Criterio:</translation>
+    </message>
+    <message>
+        <source>Taxa de Troca:</source>
+        <translation>Tasa de Intercambio:</translation>
+    </message>
+    <message>
+        <source>Excedência:</source>
+        <translation>Excedencia:</translation>
+    </message>
+    <message>
+        <source>Resultados:</source>
+        <translation>Resultados:</translation>
+    </message>
+    <message>
+        <source>Dose [%]:</source>
+        <translation>Dosis [%]:</translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]:</source>
+        <translation>Dosis Proyectada [%]:</translation>
+    </message>
+    <message>
+        <source>Contador excedência:</source>
+        <translation>Contador excedencia:</translation>
+    </message>
+    <message>
+        <source>Contador Excedência:</source>
+        <translation>Contador Excedencia:</translation>
+    </message>
+    <message>
+        <source>Tempo de excedência:</source>
+        <translation>Tiempo de excedencia:</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Tiempo</translation>
+    </message>
+    <message>
+        <source>Tabela</source>
+        <translation>Tabla</translation>
+    </message>
 </context>
 <context>
     <name>sobre</name>

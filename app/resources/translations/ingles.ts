@@ -833,6 +833,230 @@ data</translation>
         <source>Não foi possível salvar a escolha do idioma.</source>
         <translation>Could not save the language choice.</translation>
     </message>
+    <message>
+        <source>Destino do Relatório - PDF</source>
+        <translation>Report Destination - PDF</translation>
+    </message>
+    <message>
+        <source>Gerar Relatório</source>
+        <translation>Generate Report</translation>
+    </message>
+    <message>
+        <source>Erro ao gerar relatório</source>
+        <translation>Error generating the report</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - NHO-01</source>
+        <translation>Sound Level History - NHO-01</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - NR-15</source>
+        <translation>Sound Level History - NR-15</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - Usuário</source>
+        <translation>Sound Level History - User</translation>
+    </message>
+    <message>
+        <source>Histograma - NHO-01</source>
+        <translation>Histogram - NHO-01</translation>
+    </message>
+    <message>
+        <source>Histograma - NR-15</source>
+        <translation>Histogram - NR-15</translation>
+    </message>
+    <message>
+        <source>Histograma - Usuário</source>
+        <translation>Histogram - User</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - NHO-01</source>
+        <translation>Average Noise Level per Octave Band - NHO-01</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - NR-15</source>
+        <translation>Average Noise Level per Octave Band - NR-15</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - Usuário</source>
+        <translation>Average Noise Level per Octave Band - User</translation>
+    </message>
+    <message>
+        <source>Relatório Dosímetro de Ruído - NVX - 2200 -  </source>
+        <translation>Noise Dosimeter Report - NVX - 2200 -  </translation>
+    </message>
+    <message>
+        <source>Identificação: </source>
+        <translation>Identification: </translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora: </source>
+        <translation>Evaluating Company: </translation>
+    </message>
+    <message>
+        <source>ID Medição: </source>
+        <translation>Measurement ID: </translation>
+    </message>
+    <message>
+        <source>Responsável Técnico: </source>
+        <translation>Technician in Charge: </translation>
+    </message>
+    <message>
+        <source>Data da Medição: </source>
+        <translation>Measurement Date: </translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada: </source>
+        <translation>Evaluated Company: </translation>
+    </message>
+    <message>
+        <source>Inicio da Medição: </source>
+        <translation>Measurement Start: </translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado: </source>
+        <translation>Evaluated Employee: </translation>
+    </message>
+    <message>
+        <source>Fim da Medição: </source>
+        <translation>Measurement End: </translation>
+    </message>
+    <message>
+        <source>Setor: </source>
+        <translation>Sector: </translation>
+    </message>
+    <message>
+        <source>Duração da Medição: </source>
+        <translation>Measurement Duration: </translation>
+    </message>
+    <message>
+        <source>Jornada de Trabalho: </source>
+        <translation>Work Shift: </translation>
+    </message>
+    <message>
+        <source>Tempo Pausado (min): </source>
+        <translation>Paused Time (min): </translation>
+    </message>
+    <message>
+        <source>Calibração Inicial: </source>
+        <translation>Initial Calibration: </translation>
+    </message>
+    <message>
+        <source>Calibração Inicial: --</source>
+        <translation>Initial Calibration: --</translation>
+    </message>
+    <message>
+        <source>Intervalo de Amostragem (min): </source>
+        <translation>Sampling Interval (min): </translation>
+    </message>
+    <message>
+        <source>Calibração Final: </source>
+        <translation>Final Calibration: </translation>
+    </message>
+    <message>
+        <source>Calibração Final: --</source>
+        <translation>Final Calibration: --</translation>
+    </message>
+    <message>
+        <source>Gráficos</source>
+        <translation>Charts</translation>
+    </message>
+    <message>
+        <source>Observações:</source>
+        <translation>Observations:</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Configuração:</source>
+        <translation>Settings:</translation>
+    </message>
+    <message>
+        <source>Dados:</source>
+        <translation>Data:</translation>
+    </message>
+    <message>
+        <source>Lento(S)</source>
+        <translation>Slow(S)</translation>
+    </message>
+    <message>
+        <source>Rápida(F)</source>
+        <translation>Fast(F)</translation>
+    </message>
+    <message>
+        <source>Rápida (F)</source>
+        <translation>Fast (F)</translation>
+    </message>
+    <message>
+        <source>Lento (S)</source>
+        <translation>Slow (S)</translation>
+    </message>
+    <message>
+        <source>Impulso(I)</source>
+        <translation>Impulse(I)</translation>
+    </message>
+    <message>
+        <source>Impulso (I)</source>
+        <translation>Impulse (I)</translation>
+    </message>
+    <message>
+        <source>Ponderação Temporal:</source>
+        <translation>Time Weighting:</translation>
+    </message>
+    <message>
+        <source>Ponderação em Frequência:</source>
+        <translation>Frequency Weighting:</translation>
+    </message>
+    <message>
+        <source>Nível Limiar:</source>
+        <translation>Threshold Level:</translation>
+    </message>
+    <message>
+        <source>Nível de Critério:</source>
+        <translation>Criterion Level:</translation>
+    </message>
+    <message>
+        <source>Taxa de Troca:</source>
+        <translation>Exchange Rate:</translation>
+    </message>
+    <message>
+        <source>Excedência:</source>
+        <translation>Exceedance:</translation>
+    </message>
+    <message>
+        <source>Resultados:</source>
+        <translation>Results:</translation>
+    </message>
+    <message>
+        <source>Dose [%]:</source>
+        <translation>Dose [%]:</translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]:</source>
+        <translation>Projected Dose [%]:</translation>
+    </message>
+    <message>
+        <source>Contador excedência:</source>
+        <translation>Exceedance count:</translation>
+    </message>
+    <message>
+        <source>Contador Excedência:</source>
+        <translation>Exceedance Count:</translation>
+    </message>
+    <message>
+        <source>Tempo de excedência:</source>
+        <translation>Exceedance time:</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>Tabela</source>
+        <translation>Table</translation>
+    </message>
 </context>
 <context>
     <name>sobre</name>

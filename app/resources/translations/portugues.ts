@@ -833,6 +833,230 @@ do computador</translation>
         <source>Não foi possível salvar a escolha do idioma.</source>
         <translation>Não foi possível salvar a escolha do idioma.</translation>
     </message>
+    <message>
+        <source>Destino do Relatório - PDF</source>
+        <translation>Destino do Relatório - PDF</translation>
+    </message>
+    <message>
+        <source>Gerar Relatório</source>
+        <translation>Gerar Relatório</translation>
+    </message>
+    <message>
+        <source>Erro ao gerar relatório</source>
+        <translation>Erro ao gerar relatório</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - NHO-01</source>
+        <translation>Histórico de Nível Sonoro - NHO-01</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - NR-15</source>
+        <translation>Histórico de Nível Sonoro - NR-15</translation>
+    </message>
+    <message>
+        <source>Histórico de Nível Sonoro - Usuário</source>
+        <translation>Histórico de Nível Sonoro - Usuário</translation>
+    </message>
+    <message>
+        <source>Histograma - NHO-01</source>
+        <translation>Histograma - NHO-01</translation>
+    </message>
+    <message>
+        <source>Histograma - NR-15</source>
+        <translation>Histograma - NR-15</translation>
+    </message>
+    <message>
+        <source>Histograma - Usuário</source>
+        <translation>Histograma - Usuário</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - NHO-01</source>
+        <translation>Nivel de Ruído Médio em Filtro de Oitava - NHO-01</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - NR-15</source>
+        <translation>Nivel de Ruído Médio em Filtro de Oitava - NR-15</translation>
+    </message>
+    <message>
+        <source>Nivel de Ruído Médio em Filtro de Oitava - Usuário</source>
+        <translation>Nivel de Ruído Médio em Filtro de Oitava - Usuário</translation>
+    </message>
+    <message>
+        <source>Relatório Dosímetro de Ruído - NVX - 2200 -  </source>
+        <translation>Relatório Dosímetro de Ruído - NVX - 2200 -  </translation>
+    </message>
+    <message>
+        <source>Identificação: </source>
+        <translation>Identificação: </translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora: </source>
+        <translation>Empresa Avaliadora: </translation>
+    </message>
+    <message>
+        <source>ID Medição: </source>
+        <translation>ID Medição: </translation>
+    </message>
+    <message>
+        <source>Responsável Técnico: </source>
+        <translation>Responsável Técnico: </translation>
+    </message>
+    <message>
+        <source>Data da Medição: </source>
+        <translation>Data da Medição: </translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada: </source>
+        <translation>Empresa Avaliada: </translation>
+    </message>
+    <message>
+        <source>Inicio da Medição: </source>
+        <translation>Inicio da Medição: </translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado: </source>
+        <translation>Funcionário Avaliado: </translation>
+    </message>
+    <message>
+        <source>Fim da Medição: </source>
+        <translation>Fim da Medição: </translation>
+    </message>
+    <message>
+        <source>Setor: </source>
+        <translation>Setor: </translation>
+    </message>
+    <message>
+        <source>Duração da Medição: </source>
+        <translation>Duração da Medição: </translation>
+    </message>
+    <message>
+        <source>Jornada de Trabalho: </source>
+        <translation>Jornada de Trabalho: </translation>
+    </message>
+    <message>
+        <source>Tempo Pausado (min): </source>
+        <translation>Tempo Pausado (min): </translation>
+    </message>
+    <message>
+        <source>Calibração Inicial: </source>
+        <translation>Calibração Inicial: </translation>
+    </message>
+    <message>
+        <source>Calibração Inicial: --</source>
+        <translation>Calibração Inicial: --</translation>
+    </message>
+    <message>
+        <source>Intervalo de Amostragem (min): </source>
+        <translation>Intervalo de Amostragem (min): </translation>
+    </message>
+    <message>
+        <source>Calibração Final: </source>
+        <translation>Calibração Final: </translation>
+    </message>
+    <message>
+        <source>Calibração Final: --</source>
+        <translation>Calibração Final: --</translation>
+    </message>
+    <message>
+        <source>Gráficos</source>
+        <translation>Gráficos</translation>
+    </message>
+    <message>
+        <source>Observações:</source>
+        <translation>Observações:</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuário</translation>
+    </message>
+    <message>
+        <source>Configuração:</source>
+        <translation>Configuração:</translation>
+    </message>
+    <message>
+        <source>Dados:</source>
+        <translation>Dados:</translation>
+    </message>
+    <message>
+        <source>Lento(S)</source>
+        <translation>Lento(S)</translation>
+    </message>
+    <message>
+        <source>Rápida(F)</source>
+        <translation>Rápida(F)</translation>
+    </message>
+    <message>
+        <source>Rápida (F)</source>
+        <translation>Rápida (F)</translation>
+    </message>
+    <message>
+        <source>Lento (S)</source>
+        <translation>Lento (S)</translation>
+    </message>
+    <message>
+        <source>Impulso(I)</source>
+        <translation>Impulso(I)</translation>
+    </message>
+    <message>
+        <source>Impulso (I)</source>
+        <translation>Impulso (I)</translation>
+    </message>
+    <message>
+        <source>Ponderação Temporal:</source>
+        <translation>Ponderação Temporal:</translation>
+    </message>
+    <message>
+        <source>Ponderação em Frequência:</source>
+        <translation>Ponderação em Frequência:</translation>
+    </message>
+    <message>
+        <source>Nível Limiar:</source>
+        <translation>Nível Limiar:</translation>
+    </message>
+    <message>
+        <source>Nível de Critério:</source>
+        <translation>Nível de Critério:</translation>
+    </message>
+    <message>
+        <source>Taxa de Troca:</source>
+        <translation>Taxa de Troca:</translation>
+    </message>
+    <message>
+        <source>Excedência:</source>
+        <translation>Excedência:</translation>
+    </message>
+    <message>
+        <source>Resultados:</source>
+        <translation>Resultados:</translation>
+    </message>
+    <message>
+        <source>Dose [%]:</source>
+        <translation>Dose [%]:</translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]:</source>
+        <translation>Dose Projetada [%]:</translation>
+    </message>
+    <message>
+        <source>Contador excedência:</source>
+        <translation>Contador excedência:</translation>
+    </message>
+    <message>
+        <source>Contador Excedência:</source>
+        <translation>Contador Excedência:</translation>
+    </message>
+    <message>
+        <source>Tempo de excedência:</source>
+        <translation>Tempo de excedência:</translation>
+    </message>
+    <message>
+        <source>Tempo</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>Tabela</source>
+        <translation>Tabela</translation>
+    </message>
 </context>
 <context>
     <name>sobre</name>

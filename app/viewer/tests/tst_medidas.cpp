@@ -2,6 +2,7 @@
 // the identification, delete, request the report.
 #include "data/medicao.h"
 #include "data/textfile.h"
+#include "stand-ins/file-dialogs/scriptedfiledialogs.h"
 #include "testsupport/measurementtexts.h"
 #include "testsupport/testenv.h"
 #include "viewer/charts/custombars.h"
@@ -103,6 +104,9 @@ class MedidasTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnv> env;
+    // "Gerar Relatorio" ends in the report's destination dialog: answered as
+    // cancelled, so that no report is written.
+    ScriptedFileDialogs dialogs;
     std::unique_ptr<Medidas> viewer;
     int age = 0;
 
@@ -168,6 +172,7 @@ private slots:
     void init()
     {
         env.reset(new TestEnv);
+        FileDialogs::install(&dialogs);
         age = 0;
         viewer.reset(new Medidas(nullptr));
         viewer->resize(1000, 671);

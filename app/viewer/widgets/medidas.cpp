@@ -3,6 +3,7 @@
 
 #include "data/medicao.h"
 #include "platform/localpaths.h"
+#include "report/widgets/relatorio.h"
 #include "shell/widgets/messageboxes.h"
 #include "viewer/archivelisting.h"
 #include "viewer/identification.h"
@@ -296,9 +297,11 @@ void Medidas::on_pushButton_GerarPDF_clicked()
         observations.chop(1);
     saveIdentification(observations);
 
-    // REPORT: the report object takes over here (Relatorio::generate with
-    // base, reportPixmaps and reportProfiles).
     emit reportRequested(base, reportPixmaps, reportProfiles);
+    // A new report object for every request: it asks for the destination,
+    // writes the PDF and opens it.
+    reportGenerator = std::make_unique<Relatorio>();
+    reportGenerator->generate(base, reportPixmaps, reportProfiles);
 }
 
 // --- Tabs

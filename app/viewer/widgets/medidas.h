@@ -11,6 +11,7 @@
 #include <memory>
 
 class Medicao;
+class Relatorio;
 class QStackedWidget;
 class QStandardItemModel;
 class QTextDocument;
@@ -54,7 +55,8 @@ public:
 signals:
     // The report request is ready: the identification is written back and
     // the nine print-style pictures and the three profile flags are drawn.
-    // basePath is the measurement's files' path without extension.
+    // basePath is the measurement's files' path without extension. The
+    // report itself (Relatorio::generate) follows at once.
     void reportRequested(const QString &basePath, const QList<QPixmap> &pixmaps,
                          const QVector<bool> &profiles);
 
@@ -85,6 +87,7 @@ private:
     int selectedIndex = -1;
     QList<QPixmap> reportPixmaps;
     QVector<bool> reportProfiles;
+    std::unique_ptr<Relatorio> reportGenerator;
 
     // The archive folder the table lists (empty until the first
     // synchronisation) and the base name of the measurement last clicked.

@@ -1,0 +1,230 @@
+// dosedesk-cli report, run as a user runs it: the PDFs it writes (read back
+// with poppler-utils), its messages, exit codes and progress line.
+#include "cli/tests/clirun.h"
+#include "data/fixtures.h"
+#include "report/tests/pdfreadback.h"
+#include "testsupport/files.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// No display and no platform named: as on a server.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+Run report(const QStringList &args, const QString &workingDir = QString())
+{
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
+    p.start(QStringLiteral(DOSEDESK_CLI), QStringList{QStringLiteral("report")} + args);
+    return finish(p);
+}
+
+QString text(const Run &r)
+{
+    return QStringLiteral("exit %1\nstdout: %2\nstderr: %3").arg(r.code).arg(QString::fromUtf8(r.out), QString::fromUtf8(r.err));
+}
+
+} // namespace
+
+class CliReportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void oneMeasurement();
+    void manyMeasurementsOneWithoutHeader();
+    void profiles_data();
+    void profiles();
+    void usageErrors_data();
+    void usageErrors();
+    void outputFailures();
+    void progressLineOnTerminal();
+
+private:
+    QTemporaryDir dir;
+    QStringList bases;
+};
+
+void CliReportTest::initTestCase()
+{
+    for (quint32 seed : {1u, 2u, 3u}) {
+        Fixtures::MeasurementOptions options;
+        options.seed = seed;
+        options.samples = 120;
+        options.identification = true;
+        bases << Fixtures::writeMeasurement(dir.filePath("archive"), options);
+        QVERIFY(!bases.last().isEmpty());
+    }
+}
+
+void CliReportTest::oneMeasurement()
+{
+    const QString out = dir.filePath("one/report.pdf");
+    QVERIFY(QDir().mkpath(dir.filePath("one")));
+    // The base path may also be given with one of the extensions.
+    const Run r = report({bases[0] + ".head", "--out", out});
+    QVERIFY2(r.code == 0, qPrintable(text(r)));
+    QCOMPARE(r.out, QFile::encodeName(out) + '\n');
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+
+    // Page 1, three chart pages, observations, two table pages of 114 rows.
+    const pdf::Document doc(out);
+    QCOMPARE(doc.pageCount(), 7);
+    QVERIFY(doc.hasAt(3, QString::fromUtf8("Histórico de Nível Sonoro - Usuário"), 195, 115));
+    // The charts are drawn: three 550 x 200 pictures on each chart page, not blank.
+    int charts = 0;
+    for (const pdf::Image &image : pdf::images(out))
+        charts += image.width == 550 && image.height == 200 && image.page >= 2 && image.page <= 4;
+    QCOMPARE(charts, 9);
+    const QImage page2 = pdf::render(out, 2, 72);
+    int dark = 0;
+    for (int y = 135; y < 335; ++y) {
+        for (int x = 20; x < 560; ++x)
+            dark += qGray(page2.pixel(x, y)) < 100;
+    }
+    QVERIFY2(dark > 500, "the level history is blank");
+}
+
+void CliReportTest::manyMeasurementsOneWithoutHeader()
+{
+    // The second measurement's header is missing: it is named, the others written.
+    QTemporaryDir archive;
+    QStringList copies;
+    for (int i = 0; i < 3; ++i) {
+        const QString base = archive.filePath(QStringLiteral("M%1").arg(i));
+        for (const char *ext : {".head", ".dat", ".hist"}) {
+            if (!(i == 1 && QByteArray(ext) == ".head"))
+                QVERIFY(QFile::copy(bases[i] + ext, base + ext));
+        }
+        copies << base;
+    }
+    const QString outDir = archive.filePath("pdf/new");
+    const Run r = report({copies[0], copies[1], copies[2], "--out-dir", outDir, "--profiles", "nho"});
+    QCOMPARE(r.code, 2);
+    QCOMPARE(QString::fromUtf8(r.out), outDir + "/M0.pdf\n" + outDir + "/M2.pdf\n");
+    QCOMPARE(QString::fromUtf8(r.err),
+             "dosedesk-cli report: missing file: " + copies[1] + ".head (no report for " + copies[1] + ")\n");
+    QCOMPARE(filesIn(outDir), (QStringList{"M0.pdf", "M2.pdf"}));
+    QCOMPARE(pdf::Document(outDir + "/M2.pdf").pageCount(), 4);
+
+    // Without --out-dir the reports go to the current folder.
+    QTemporaryDir here;
+    const Run again = report({copies[2]}, here.path());
+    QCOMPARE(again.code, 0);
+    QCOMPARE(filesIn(here.path()), QStringList{"M2.pdf"});
+}
+
+void CliReportTest::profiles_data()
+{
+    QTest::addColumn<QString>("profiles");
+    QTest::addColumn<QStringList>("chartTitles"); // level-history titles, page by page
+    QTest::newRow("nr,usuario") << "nr,usuario"
+                                << QStringList{"NR-15", QString::fromUtf8("Usuário")};
+    QTest::newRow("upper case, spaces") << "USUARIO, NHO"
+                                        << QStringList{"NHO-01", QString::fromUtf8("Usuário")};
+    QTest::newRow("nr") << "nr" << QStringList{"NR-15"};
+}
+
+void CliReportTest::profiles()
+{
+    QFETCH(QString, profiles);
+    QFETCH(QStringList, chartTitles);
+    const QString out = dir.filePath("profiles.pdf");
+    const Run r = report({bases[1], "--profiles", profiles, "--out", out});
+    QVERIFY2(r.code == 0, qPrintable(text(r)));
+    const pdf::Document doc(out);
+    for (int i = 0; i < chartTitles.size(); ++i) {
+        const QString title = QString::fromUtf8("Histórico de Nível Sonoro - ") + chartTitles[i];
+        QVERIFY2(doc.hasAt(1 + i, title, 195, 115), qPrintable(doc.where(1 + i, title)));
+    }
+    QVERIFY(doc.hasAt(1 + chartTitles.size(), QString::fromUtf8("Observações:"), 255, 90));
+}
+
+void CliReportTest::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no measurement") << QStringList{} << "expects at least one BASEPATH";
+    QTest::newRow("unknown profile") << QStringList{"m", "--profiles", "nho,nr16"} << "unknown profile \"nr16\"";
+    QTest::newRow("no profile") << QStringList{"m", "--profiles", ","} << "--profiles needs at least one";
+    QTest::newRow("--out with two") << QStringList{"a", "b", "--out", "x.pdf"} << "give --out-dir for several";
+    QTest::newRow("--out and --out-dir") << QStringList{"a", "--out", "x.pdf", "--out-dir", "d"} << "exclude each other";
+    QTest::newRow("same base name twice") << QStringList{"one/m", "two/m.head"} << "would both be written to";
+}
+
+void CliReportTest::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QTemporaryDir here;
+    const Run r = report(args, here.path());
+    QCOMPARE(r.code, 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+    QCOMPARE(filesIn(here.path()), QStringList());
+}
+
+void CliReportTest::outputFailures()
+{
+    // A folder that does not exist.
+    const Run missing = report({bases[0], "--out", dir.filePath("nowhere/r.pdf")});
+    QCOMPARE(missing.code, 3);
+    QVERIFY2(missing.err.contains("cannot write " + QFile::encodeName(dir.filePath("nowhere/r.pdf"))), missing.err.constData());
+
+#ifdef Q_OS_UNIX
+    // A full disk: the earlier report stays as it was, and no scrap is left.
+    QTemporaryDir out;
+    const QString file = out.filePath("r.pdf");
+    QVERIFY(writeFile(file, "an earlier report"));
+    FullDiskProcess p(16384);
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(QStringLiteral(DOSEDESK_CLI), {"report", bases[0], "--out", file});
+    const Run full = finish(p);
+    QCOMPARE(full.code, 3);
+    QVERIFY2(full.err.contains("it was left as it was"), full.err.constData());
+    QCOMPARE(readFile(file), QByteArray("an earlier report"));
+    QCOMPARE(filesIn(out.path()), QStringList{"r.pdf"});
+#endif
+}
+
+void CliReportTest::progressLineOnTerminal()
+{
+    QTemporaryDir out;
+    const QStringList args{"report", bases[0], bases[1], "--out-dir", out.path(), "--profiles", "nr"};
+    // On a pipe: no progress, only the paths.
+    const Run piped = report(args.mid(1));
+    QCOMPARE(piped.code, 0);
+    QVERIFY(piped.err.isEmpty());
+
+    // On a terminal (script gives the command one): one line, rewritten.
+    QStringList quoted;
+    for (const QString &a : QStringList{QStringLiteral(DOSEDESK_CLI)} + args)
+        quoted << "'" + a + "'";
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(QStringLiteral("script"), {"-qec", quoted.join(' '), "/dev/null"});
+    const Run tty = finish(p);
+    QCOMPARE(tty.code, 0);
+    const QByteArray shown = tty.out;
+    const QByteArray name0 = QFileInfo(bases[0]).fileName().toUtf8();
+    const QByteArray name1 = QFileInfo(bases[1]).fileName().toUtf8();
+    QVERIFY2(shown.contains("\r\033[K[1/2] " + name0), shown.constData());
+    QVERIFY2(shown.contains("\r\033[K[2/2] " + name1), shown.constData());
+    // The counter never ends a line of its own: each path starts on a cleared line.
+    QVERIFY2(shown.contains("\r\033[K" + QFile::encodeName(out.path()) + "/" + name1 + ".pdf"), shown.constData());
+}
+
+QTEST_GUILESS_MAIN(CliReportTest)
+#include "tst_cli.moc"
