@@ -1,8 +1,8 @@
-# The two commands of the README: `make run` and `make test`.
+# The commands of the README: `make run`, `make test`, `make package`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run fuzz clean
+.PHONY: deps configure build test run package fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -18,6 +18,10 @@ test: build
 
 run: build
 	@$(BUILD)/app/dosedesk --demo
+
+# Debian packages of every deliverable, into $(BUILD)/packages/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 # Each fuzz target for FUZZ_SECONDS (default 300), from a corpus kept in
 # $(BUILD)/fuzz-corpus/ between sessions; make test runs short fixed ones.

@@ -1,19 +1,77 @@
 #include "platform/localpaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
-class ExecutableFolder : public LocalPaths
+// Decided once per run: the folder must not change under the program's feet.
+class SystemLocalPaths : public LocalPaths
 {
 public:
-    QString folder() const override { return QCoreApplication::applicationDirPath(); }
+    QString folder() const override
+    {
+        if (m_folder.isEmpty()) {
+            m_folder = systemFolder();
+            // The user's data location may not exist yet (a first start); the
+            // archive's folders are then made one level at a time inside it.
+            QDir().mkpath(m_folder);
+        }
+        return m_folder;
+    }
+
+private:
+    mutable QString m_folder;
 };
+
+QString withoutTrailingSlash(QString dir)
+{
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir;
+}
 } // namespace
 
 LocalPaths &LocalPaths::system()
 {
-    static ExecutableFolder paths;
+    static SystemLocalPaths paths;
     return paths;
+}
+
+QString LocalPaths::chooseFolder(const QString &executableDir, bool executableDirWritable,
+                                 const QStringList &systemProgramDirs, const QString &userDataDir)
+{
+    const QString exe = withoutTrailingSlash(executableDir);
+    if (executableDirWritable && !systemProgramDirs.contains(exe))
+        return exe;
+    return withoutTrailingSlash(userDataDir);
+}
+
+QStringList LocalPaths::systemProgramDirs()
+{
+    QStringList candidates{QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin")};
+#ifdef DOSEDESK_INSTALL_BINDIR
+    candidates << QStringLiteral(DOSEDESK_INSTALL_BINDIR);
+#endif
+    QStringList dirs;
+    for (const QString &dir : candidates) {
+        const QString canonical = QFileInfo(dir).canonicalFilePath();
+        if (!canonical.isEmpty() && !dirs.contains(canonical))
+            dirs << canonical;
+    }
+    return dirs;
+}
+
+QString LocalPaths::userDataDir()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString LocalPaths::systemFolder()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    return chooseFolder(exeDir, QFileInfo(exeDir).isWritable(), systemProgramDirs(), userDataDir());
 }
 
 QString LocalPaths::applicationDir() { return current().folder(); }
@@ -32,8 +90,5 @@ LocalPathsAt::LocalPathsAt(const QString &folder)
 
 void LocalPathsAt::setFolder(const QString &folder)
 {
-    QString d = folder;
-    while (d.size() > 1 && d.endsWith(QLatin1Char('/')))
-        d.chop(1);
-    m_folder = d;
+    m_folder = withoutTrailingSlash(folder);
 }

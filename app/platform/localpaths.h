@@ -2,11 +2,14 @@
 #include "platform/seam.h"
 
 #include <QString>
+#include <QStringList>
 
-// Where dosedesk keeps its local data: by default the folder of the
-// executable; --data-dir and tests install LocalPathsAt another folder. Every
-// local path of the application is built here, so that nothing else knows
-// the folder names.
+// Where dosedesk keeps its local data. A portable copy keeps it beside the
+// executable; an installed one, whose folder it may not write (or a system
+// program folder), keeps it in the user's data location
+// (~/.local/share/dosedesk), created on first use. --data-dir and tests
+// install LocalPathsAt another folder. Every local path of the application is
+// built here, so that nothing else knows the folder names.
 class LocalPaths : public Seam<LocalPaths>
 {
 public:
@@ -23,8 +26,21 @@ public:
     static QString localConfigFile();   // profileDir() + "/config_nvx2200.cfg"
     static QString firmwareDir();       // applicationDir() + "/bibliotecaFW/lib/": the firmware update's working folder
 
-    // The folder of the executable.
+    // The executable's folder or the user's data location, as chooseFolder()
+    // decides for this program; the latter is created on first use.
     static LocalPaths &system();
+
+    // The rule behind system(): the executable's folder when it is writable
+    // and not one of systemProgramDirs (where even root must not scatter
+    // data), otherwise userDataDir. No file system access.
+    static QString chooseFolder(const QString &executableDir, bool executableDirWritable,
+                                const QStringList &systemProgramDirs, const QString &userDataDir);
+    // The inputs of chooseFolder() for this program: the folders installed
+    // programs live in (canonical), and QStandardPaths::AppDataLocation.
+    static QStringList systemProgramDirs();
+    static QString userDataDir();
+    // What system() uses, without creating anything (for --help).
+    static QString systemFolder();
 };
 
 // The local data in a given folder.

@@ -41,10 +41,16 @@ namespace Startup {
 StartupOptions parseOptions(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("NVX-2200 noise dosimeter: measurements, reports and configuration."));
+    parser.setApplicationDescription(
+        QStringLiteral("NVX-2200 noise dosimeter: measurements, reports and configuration.\n\n"
+                       "Local data (lingua.lg, Z2registros/, demo-instrument/) stays beside the program when its\n"
+                       "folder is writable (a portable copy); otherwise, as for an installed program, it goes to\n"
+                       "the user's data folder (%1). --data-dir overrides both.\n"
+                       "For this program: %2")
+            .arg(LocalPaths::userDataDir(), LocalPaths::systemFolder()));
     parser.addHelpOption();
     QCommandLineOption dataDir(QStringLiteral("data-dir"),
-                               QStringLiteral("Keep the local data (lingua.lg, Z2registros/) in DIR instead of the program's folder."),
+                               QStringLiteral("Keep the local data in DIR."),
                                QStringLiteral("DIR"));
     QCommandLineOption instrument(QStringLiteral("instrument"),
                                   QStringLiteral("Present DIR as a connected, writable NVX2200 drive (after the real volumes)."),

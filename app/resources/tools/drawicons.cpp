@@ -1,4 +1,5 @@
 // Draws the application's pictures into a folder:  draw-icons OUTDIR
+// (cmake --build build --target draw-icons builds it).
 // The PNGs are committed; run this again only to change them. The QR code of
 // the manual is made separately (see the README).
 #include <QApplication>
@@ -202,6 +203,53 @@ QImage back()
     return img;
 }
 
+
+// The application icon for the desktop's menus, drawn on a 256 grid and
+// scaled, so that each size is drawn rather than resampled: the dosimeter's
+// dark body with its red band, a display showing a level history, and the
+// sound mark of the logo.
+QImage appIcon(int size)
+{
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    begin(p);
+    p.scale(size / 256.0, size / 256.0);
+    // body
+    QLinearGradient body(0, 8, 0, 248);
+    body.setColorAt(0, QColor(72, 76, 82));
+    body.setColorAt(1, QColor(30, 30, 30));
+    p.setPen(QPen(QColor(12, 12, 12), 4));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(18, 8, 220, 240), 40, 40);
+    // red band, inside the body's outline
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(20, 10, 216, 236), 38, 38);
+    p.setClipPath(inside);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 0, 0));
+    p.drawRect(QRectF(20, 36, 216, 40));
+    p.setClipping(false);
+    // the sound mark on the band
+    p.setPen(QPen(Qt::white, 8, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 3; ++i) {
+        const double r = 8 + i * 12;
+        p.drawArc(QRectF(58 - r, 56 - r, 2 * r, 2 * r), -45 * 16, 90 * 16);
+    }
+    // display with a level history
+    p.setPen(QPen(QColor(12, 12, 12), 4));
+    p.setBrush(QColor(170, 205, 160));
+    p.drawRoundedRect(QRectF(44, 96, 168, 120), 14, 14);
+    QPainterPath trace;
+    const double ys[] = {186, 160, 172, 128, 146, 116, 150, 134};
+    trace.moveTo(62, ys[0]);
+    for (int i = 1; i < 8; ++i)
+        trace.lineTo(62 + i * 19, ys[i]);
+    p.setPen(QPen(QColor(20, 50, 20), 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(trace);
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -209,7 +257,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
-    const auto save = [&](const QImage &img, const char *name) { return img.save(out + QLatin1Char('/') + QLatin1String(name)); };
+    const auto save = [&](const QImage &img, const QString &name) { return img.save(out + QLatin1Char('/') + name); };
     bool ok = save(dosimeter(), "imagem_dosimetro.png")
               && save(records(), "ICON_MEDICOES2.png")
               && save(gear(Qt::white), "ICON_CONFIG2.png")
@@ -219,5 +267,7 @@ int main(int argc, char **argv)
               && save(download(), "baixar_dados.png")
               && save(deleteMark(), "deletar_dado.png")
               && save(back(), "voltar.png");
+    for (int size : {48, 128, 256})
+        ok = ok && save(appIcon(size), QStringLiteral("dosedesk-%1.png").arg(size));
     return ok ? 0 : 1;
 }
