@@ -18,7 +18,11 @@ void printUsage(FILE *to)
                       "Commands:\n";
     for (const Command *c : commands()) {
         const QByteArray head = QByteArray("  ") + c->name + ' ' + c->synopsis;
-        text += head.leftJustified(26) + ' ' + c->summary + '\n';
+        // A long synopsis takes its own line, so that the summaries stay in one column.
+        if (head.size() > 26)
+            text += head + '\n' + QByteArray(27, ' ') + c->summary + '\n';
+        else
+            text += head.leftJustified(26) + ' ' + c->summary + '\n';
     }
     text += "\nExit codes: 0 success, 1 usage error, 2 input file missing, unreadable,\n"
             "not a regular file or too large (fw-*: or not a valid package or image),\n"

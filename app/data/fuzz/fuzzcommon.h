@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "testsupport/fuzzcheck.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +34,3 @@ inline QString writeInput(const uint8_t *data, size_t size, const char *name)
     }
     return path;
 }
-
-// A property the readers must keep for any input; a breach ends the run.
-#define FUZZ_CHECK(cond)                                                                     \
-    do {                                                                                     \
-        if (!(cond)) {                                                                       \
-            fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);        \
-            abort();                                                                         \
-        }                                                                                    \
-    } while (0)

@@ -1,6 +1,6 @@
 // Intel HEX: any text through the reader; what it accepts, written again
 // and read back, is the same image.
-#include "fuzzcheck.h"
+#include "testsupport/fuzzcheck.h"
 #include "firmware/intelhex.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 // The boot loader's layout strings: any text through the parser; what it
 // accepts is a well-formed layout, and its queries stay in bounds.
-#include "fuzzcheck.h"
+#include "testsupport/fuzzcheck.h"
 #include "firmware/dfu/dfulayout.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Firmware packages: any text through the strict reader and the cipher of
 // the update, which must agree; and any bytes as a payload through the
 // packer and back.
-#include "fuzzcheck.h"
+#include "testsupport/fuzzcheck.h"
 #include "firmware/firmwarecipher.h"
 
 #include <QtGlobal>

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-// A property the parsers must keep for any input; a breach ends the run.
+// A property a fuzz target checks for every input; a breach ends the run.
 #define FUZZ_CHECK(cond)                                                               \
     do {                                                                               \
         if (!(cond)) {                                                                 \
