@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -36,6 +38,7 @@ private slots:
     void aboutDialogIsTheSameEachTime();
     void configureWhileDisconnectedExplains();
     void evaluatorRadioButtonsOnlySelect();
+    void selectedEvaluatorShows();
     void manualOpensTheProductPage();
 
 private:
@@ -226,6 +229,32 @@ void MainWindowTest::evaluatorRadioButtonsOnlySelect()
     QVERIFY(one->isChecked() && !two->isChecked());
     QCOMPARE(w.findChild<QLabel *>("label_TextEmpAvaliadora")->text(), label);
     QCOMPARE(QDir(env->path("Z2registros/Perfil")).entryList(QDir::Files), files);
+}
+
+void MainWindowTest::selectedEvaluatorShows()
+{
+    // White text on a dark form: the selected button's dot must still be seen,
+    // so the two indicators, one selected and one not, must not look alike.
+    MainWindow w(nullptr);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto indicator = [](QRadioButton *button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect area = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        return button->grab(area).toImage();
+    };
+    auto *one = w.findChild<QRadioButton *>("radioButton_usuario1");
+    auto *two = w.findChild<QRadioButton *>("radioButton_usuario2");
+    QVERIFY(one->isChecked() && !two->isChecked());
+    const QImage selected = indicator(one), unselected = indicator(two);
+    QCOMPARE(selected.size(), unselected.size());
+    int strongest = 0;  // the largest difference in grey level between the two
+    for (int y = 0; y < selected.height(); ++y) {
+        for (int x = 0; x < selected.width(); ++x)
+            strongest = qMax(strongest, qAbs(qGray(selected.pixel(x, y)) - qGray(unselected.pixel(x, y))));
+    }
+    QVERIFY2(strongest > 96, qPrintable(QString::number(strongest)));
 }
 
 void MainWindowTest::manualOpensTheProductPage()

@@ -1,4 +1,5 @@
 #include "shell/widgets/mainwindow.h"
+#include "shell/widgets/darklook.h"
 #include "ui_mainwindow.h"
 
 #include "data/widgets/config.h"
@@ -39,6 +40,7 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
 {
     ui->setupUi(this);
+    showIndicatorsOnDark(this);
     aboutDialog = new sobre(nullptr);
     applyDisconnectedLook(false);
     ui->radioButton_usuario1->setChecked(true);

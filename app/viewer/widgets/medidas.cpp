@@ -4,6 +4,7 @@
 #include "data/medicao.h"
 #include "platform/localpaths.h"
 #include "report/widgets/relatorio.h"
+#include "shell/widgets/darklook.h"
 #include "shell/widgets/messageboxes.h"
 #include "viewer/archivelisting.h"
 #include "viewer/identification.h"
@@ -58,15 +59,7 @@ Medidas::Medidas(QWidget *parent)
     ui->tabWidget_Resultados->setStyleSheet(QLatin1String(kNeutralTabs));
     charts->placeHistoryLegend();
 
-    // The indicators are drawn in the text colour, white here: on their
-    // usual white well a tick or a dot would not show.
-    for (QAbstractButton *button : findChildren<QAbstractButton *>()) {
-        if (qobject_cast<QRadioButton *>(button) || qobject_cast<QCheckBox *>(button)) {
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::Base, QColor(30, 30, 30));
-            button->setPalette(palette);
-        }
-    }
+    showIndicatorsOnDark(this);
 
     // ";" separates a header's fields: a value holding one would read back cut.
     auto *noSeparator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), this);
