@@ -2,6 +2,7 @@
 
 #include "data/medicao.h"
 #include "data/textfile.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
 #include <QStringList>
@@ -288,7 +289,7 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
         head += keys.at(i) + QLatin1Char(';') + values.at(i) + QLatin1String(";\n");
 
     const bool existed = QDir(dir).exists();
-    if (!QDir().mkpath(dir))
+    if (!PrivateFolder::ensure(dir))
         return QString();
     const QString basePath = QDir(dir).filePath(base);
     // All three or none: a header without its samples would be listed as a

@@ -4,6 +4,7 @@
 #include "instrument/instrumentscan.h"
 #include "platform/localpaths.h"
 #include "platform/mountedvolumes.h"
+#include "platform/privatefolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -75,7 +76,7 @@ void applyOptions(const StartupOptions &options)
     if (!options.dataDir.isEmpty()) {
         dataDirPaths().setFolder(QFileInfo(options.dataDir).absoluteFilePath());
         LocalPaths::install(&dataDirPaths());
-        QDir().mkpath(LocalPaths::applicationDir());
+        PrivateFolder::ensure(LocalPaths::applicationDir());
     }
     MountedVolumes::clearExtra();
     if (options.demo) {
