@@ -50,6 +50,7 @@ StartupOptions parseOptions(const QStringList &arguments)
                        "For this program: %2")
             .arg(LocalPaths::userDataDir(), LocalPaths::systemFolder()));
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                QStringLiteral("Keep the local data in DIR."),
                                QStringLiteral("DIR"));

@@ -437,6 +437,10 @@ void TestCli::help()
     QCOMPARE(sub.code, 0);
     QVERIFY(sub.out.contains("--pause-length"));
     QCOMPARE(cli({"help", "dump"}).code, 0);
+    const Run version = cli({"--version"});
+    QCOMPARE(version.code, 0);
+    QVERIFY2(QRegularExpression("^dosedesk-cli [0-9]+(\\.[0-9]+)+\n$").match(QString(version.out)).hasMatch(),
+             version.out.constData());
 }
 
 // A QApplication at 96 dpi, as the drawing commands make theirs, so that
