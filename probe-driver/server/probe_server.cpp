@@ -269,9 +269,12 @@ class Server {
       }
       int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        if ((errno == EMFILE || errno == ENFILE) && make_room(std::nullopt)) continue;
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pause_accepting();
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED) continue;
+        // Out of our own descriptors (the reserve went to the probes): an
+        // idle client makes room. Out of the system's: wait, dropping nobody.
+        if (error == EMFILE && make_room(std::nullopt)) continue;
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) pause_accepting();
         return;
       }
       const std::optional<uid_t> uid = peer_uid::of_connection(fd);
