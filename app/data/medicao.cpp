@@ -26,7 +26,11 @@ const QString kBlank = QStringLiteral(" ");
 class Interner
 {
 public:
-    Interner() : m_slots(kInitialSlots) {}
+    // A text of n characters holds at most (n + 1) / 2 fields, so a table of
+    // n slots or more is never too full to take a text before the text ends:
+    // a small file shares exactly what the full-sized table would share,
+    // without paying for one.
+    explicit Interner(int textSize) : m_slots(initialSlots(textSize)) {}
 
     QString get(QStringView text)
     {
@@ -53,6 +57,14 @@ public:
     }
 
 private:
+    static int initialSlots(int textSize)
+    {
+        int size = 16;
+        while (size < textSize && size < kInitialSlots)
+            size *= 2;
+        return size;
+    }
+
     void grow()
     {
         const QVector<QString> old = m_slots;
@@ -356,9 +368,9 @@ bool Medicao::readResults(QIODevice &device)
     clearResults();
 
     const QStringList &keys = profileResultKeys();
+    Interner shared(text.size());
     TextFile::LineReader in(std::move(text));
     in.readLine(); // title
-    Interner shared;
     FrontBlocks perfil[ProfileResultCount];
     FrontBlocks freq;
     // The number of bands read so far decides whether a ruido record
@@ -438,9 +450,9 @@ bool Medicao::readSamples(QIODevice &device)
         column.clear();
         column.reserve(room);
     }
+    Interner shared(text.size());
     TextFile::LineReader in(std::move(text));
     in.readLine(); // title
-    Interner shared;
     QStringView values[SampleColumnCount];
     while (!in.atEnd()) {
         TextFile::FieldReader fields(in.readLine());
