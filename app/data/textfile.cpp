@@ -339,7 +339,9 @@ bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts)
 
 QByteArray encodeCrLf(const QString &text)
 {
-    return withCrLf(text);
+    QByteArray bytes;
+    withCrLf(text, &bytes);
+    return bytes;
 }
 
 bool write(const QString &path, const QString &text)
