@@ -3,10 +3,8 @@
 #include "cli/inputfile.h"
 
 #include "data/medicao.h"
+#include "platform/atomicfile.h"
 #include "viewer/samplecsv.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -43,9 +41,9 @@ int runCsv(const QCommandLineParser &parser)
         printOut(csv);
         return ExitOk;
     }
-    QSaveFile file(parser.value(kOut));
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
-        printError(cmd, QStringLiteral("cannot write %1").arg(parser.value(kOut)));
+    QString why;
+    if (!AtomicFile::save(parser.value(kOut), csv, &why)) {
+        printError(cmd, QStringLiteral("cannot write %1: %2").arg(parser.value(kOut), why));
         return ExitOutput;
     }
     return ExitOk;

@@ -144,9 +144,11 @@ int runReport(const QCommandLineParser &parser)
         const ReportPages::Outcome outcome = report.writeReport(job.out, charts, profiles);
         if (outcome != ReportPages::Outcome::Written) {
             progress.clear();
+            const QString why =
+                report.errorString().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(report.errorString());
             printError(cmd, outcome == ReportPages::Outcome::NotStarted
-                                ? QStringLiteral("cannot write %1").arg(job.out)
-                                : QStringLiteral("writing %1 failed; it was left as it was").arg(job.out));
+                                ? QStringLiteral("cannot write %1%2").arg(job.out, why)
+                                : QStringLiteral("writing %1 failed%2; it was left as it was").arg(job.out, why));
             code = qMax(code, int(ExitOutput));
             continue;
         }
