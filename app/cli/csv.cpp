@@ -2,6 +2,7 @@
 #include "cli/command.h"
 #include "cli/inputfile.h"
 
+#include "data/measurementfileset.h"
 #include "data/medicao.h"
 #include "platform/atomicfile.h"
 #include "viewer/samplecsv.h"
@@ -25,7 +26,7 @@ int runCsv(const QCommandLineParser &parser)
         return usageError(cmd, QStringLiteral("--out needs a file name"));
 
     const QByteArray nativeBase = nativeBasePath(args.first());
-    const InputFile dat(nativeBase + ".dat");
+    const InputFile dat(nativeBase + MeasurementFileSet::samplesExtension);
     if (!dat.ok()) {
         printError(cmd, dat.error());
         return ExitInput;

@@ -2,6 +2,7 @@
 
 #include "report/pages/reportstate.h"
 
+#include "data/measurementfileset.h"
 #include "platform/atomicfile.h"
 
 #include <QFile>
@@ -35,8 +36,8 @@ void clearChartLists(ReportState &state)
 
 void ReportPages::readMeasurement(const QString &basePath)
 {
-    readFiles(basePath + QStringLiteral(".head"), basePath + QStringLiteral(".dat"),
-              basePath + QStringLiteral(".hist"));
+    const MeasurementFileSet files(basePath);
+    readFiles(files.header(), files.samples(), files.results());
 }
 
 void ReportPages::readFiles(const QString &headerPath, const QString &samplesPath, const QString &resultsPath)
