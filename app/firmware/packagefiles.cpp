@@ -2,9 +2,9 @@
 
 #include "firmware/firmwarecipher.h"
 #include "firmware/intelhex.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace PackageFiles {
 
@@ -31,9 +31,9 @@ bool readAll(const QString &path, QByteArray *out, Result *error)
 
 Result writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return failure(CannotWrite, QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+    QString why;
+    if (!AtomicFile::save(path, bytes, &why))
+        return failure(CannotWrite, QStringLiteral("cannot write %1: %2").arg(path, why));
     return Result();
 }
 
