@@ -72,7 +72,41 @@ int DfuProgrammer::failure(const char *format, ...)
 
 int DfuProgrammer::sessionFailure()
 {
-    return failure("%s", m_session ? m_session->error().c_str() : "not connected");
+    failure("%s", m_session ? m_session->error().c_str() : "not connected");
+    // Whatever failed, the device is not left in dfuERROR or mid-command.
+    if (m_session && !m_session->recover())
+        log(7, "The device could not be brought back to dfuIDLE");
+    return 1;
+}
+
+std::string DfuProgrammer::disagreement() const
+{
+    const FunctionalDescriptor &f = m_device->functional();
+    if (!f.has(FunctionalDescriptor::CanDownload))
+        return "the device cannot download (bitCanDnload is clear in its DFU functional descriptor)";
+    if (m_map.needsUpload && !f.has(FunctionalDescriptor::CanUpload))
+        return "the device cannot upload (bitCanUpload is clear in its DFU functional descriptor): nothing could "
+               "be verified or read back";
+    for (const std::string &wanted : m_map.layouts) {
+        const std::optional<MemoryLayout> expected = parseLayout(wanted);
+        bool found = false;
+        for (const MemoryLayout &announced : m_layouts) {
+            found = found || (expected && announced.groups.size() == expected->groups.size()
+                              && std::equal(announced.groups.begin(), announced.groups.end(), expected->groups.begin(),
+                                            [](const SectorGroup &a, const SectorGroup &b) {
+                                                return a.start == b.start && a.count == b.count && a.size == b.size
+                                                       && a.access == b.access;
+                                            }));
+        }
+        if (!found) {
+            std::string announced;
+            for (const std::string &text : m_device->layoutStrings())
+                announced += (announced.empty() ? "\"" : ", \"") + text + "\"";
+            return "the device's memory is not the instrument's: no alternate announces \"" + wanted
+                   + "\" (it announces " + (announced.empty() ? std::string("nothing") : announced) + ")";
+        }
+    }
+    return std::string();
 }
 
 bool DfuProgrammer::select(int alternate)
@@ -151,6 +185,7 @@ int DfuProgrammer::getDfuDeviceList(DfuDeviceRecord **list)
         record.usbIndex = f.usbIndex;
         record.serialNumber = f.serialNumber;
         record.dfuVersion = f.functional.dfuVersion;
+        record.layouts = f.layouts;
         m_records.push_back(record);
     }
     if (list && !m_records.empty())
@@ -166,13 +201,20 @@ int DfuProgrammer::connectDfuBootloader(const char *usbIndex)
     m_device = m_bus.open(usbIndex ? usbIndex : "(none)", &error);
     if (!m_device)
         return failure("%s", error.c_str());
+    m_flashTouched = false;
     const uint16_t transferSize = m_device->functional().transferSize;
     if (transferSize == 0) {
         disconnect();
         return failure("the device has no usable DFU interface");
     }
-    m_session = std::make_unique<Session>(*m_device, transferSize);
+    // Settled before anything is erased: a device whose blocks the host
+    // cannot send gets smaller ones, each at a pointer of its own.
+    m_blockSize = std::min<uint16_t>(transferSize, Session::kMaxBlockSize);
+    m_session = std::make_unique<Session>(*m_device, transferSize, m_blockSize);
     m_session->setStatusTimeout(m_statusTimeoutMs);
+    if (m_blockSize < transferSize)
+        log(6, "wTransferSize %u is more than a control transfer carries: blocks of %u bytes", unsigned(transferSize),
+            unsigned(m_blockSize));
 
     const std::vector<std::string> &strings = m_device->layoutStrings();
     for (size_t alt = 0; alt < strings.size(); ++alt) {
@@ -186,6 +228,11 @@ int DfuProgrammer::connectDfuBootloader(const char *usbIndex)
     }
     m_flashAlternate = alternateHolding(kFlashStart);
     m_optionAlternate = alternateHolding(optionbytes::kWindowStart);
+    const std::string refusal = disagreement();
+    if (!refusal.empty()) {
+        disconnect();
+        return failure("device refused, nothing erased: %s", refusal.c_str());
+    }
     if (m_flashAlternate < 0) {
         disconnect();
         return failure("the boot loader does not announce the flash at 0x%08X", unsigned(kFlashStart));
@@ -222,6 +269,12 @@ int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint3
     std::string error;
     if (!sectorsForImage(image, flash, needed, sectors, &error))
         return failure("%s", error.c_str());
+    const FunctionalDescriptor &functional = m_device->functional();
+    if (!functional.has(FunctionalDescriptor::CanDownload))
+        return failure("the device cannot download (bitCanDnload is clear): nothing erased");
+    if (verify && !functional.has(FunctionalDescriptor::CanUpload))
+        return failure("the device cannot upload (bitCanUpload is clear), so the image could not be verified: "
+                       "nothing erased");
     const uint64_t total = image.byteCount();
     log(1, "Memory Programming ...");
     log(6, "Opening and parsing file: %s", path.c_str());
@@ -231,6 +284,7 @@ int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint3
 
     if (!select(m_flashAlternate))
         return 1;
+    m_flashTouched = true;
     if (!skipErase) {
         log(1, "Erasing memory corresponding to segment 0:");
         log(6, "Erasing %d sectors", int(sectors.size()));
@@ -292,6 +346,8 @@ int DfuProgrammer::readMemory(uint32_t address, uint8_t **data, uint32_t size)
     const int alt = alternateHolding(address);
     if (!m_device)
         return failure("not connected");
+    if (!m_device->functional().has(FunctionalDescriptor::CanUpload))
+        return failure("the device cannot upload (bitCanUpload is clear)");
     if (alt < 0 || !m_layouts[size_t(alt)].allows(address, size, MemoryLayout::Readable))
         return failure("0x%08X..+%u is not readable memory", unsigned(address), unsigned(size));
     m_readBuffer.assign(size, 0);
@@ -306,6 +362,10 @@ bool DfuProgrammer::readOptionWindow(std::vector<uint8_t> &window)
 {
     if (m_optionAlternate < 0) {
         failure("the boot loader does not announce the option bytes");
+        return false;
+    }
+    if (!m_device->functional().has(FunctionalDescriptor::CanUpload)) {
+        failure("the device cannot upload (bitCanUpload is clear): the option bytes cannot be read");
         return false;
     }
     window.assign(optionbytes::kWindowSize, 0);
@@ -323,9 +383,18 @@ int DfuProgrammer::sendOptionBytesCmd(const char *commandText)
     std::vector<uint8_t> window;
     if (!readOptionWindow(window))
         return 1;
+    const std::vector<uint8_t> before = window;
     if (!optionbytes::apply(assignments, window, &error))
         return failure("%s", error.c_str());
     log(1, "Option bytes: %s", assignments.c_str());
+    // Every write of the option window is a risk to the instrument: none
+    // when it already holds what is asked.
+    if (window == before) {
+        log(2, "Option bytes already as asked: nothing written");
+        return select(m_flashAlternate) ? 0 : 1;
+    }
+    if (!m_device->functional().has(FunctionalDescriptor::CanDownload))
+        return failure("the device cannot download (bitCanDnload is clear): the option bytes cannot be written");
     if (!select(m_optionAlternate))
         return 1;
     if (!m_session->write(optionbytes::kWindowStart, window.data(), uint32_t(window.size())) || !m_session->toIdle())
@@ -359,10 +428,24 @@ int DfuProgrammer::execute(uint32_t address)
     m_lastError.clear();
     if (!m_device || m_flashAlternate < 0)
         return failure("not connected");
+    if (!m_device->functional().has(FunctionalDescriptor::CanDownload))
+        return failure("the device cannot download (bitCanDnload is clear): it cannot be told to leave DFU mode");
     if (!select(m_flashAlternate))
         return 1;
-    if (!m_session->leave(address))
+    bool waiting = false;
+    if (!m_session->leave(address, &waiting))
         return sessionFailure();
+    // DFU 1.1: after manifestation a device that does not detach by itself
+    // waits for the host to reset it (in dfuMANIFEST-WAIT-RESET, or back in
+    // dfuIDLE when manifestation-tolerant) before it runs the new firmware.
+    const FunctionalDescriptor &f = m_device->functional();
+    if (waiting && !f.has(FunctionalDescriptor::WillDetach)) {
+        log(6, "Resetting the device to start the application");
+        const int r = m_device->reset();
+        if (r != 0 && r != LIBUSB_ERROR_NOT_FOUND && r != LIBUSB_ERROR_NO_DEVICE)
+            return failure("the device waits for a reset to start the application, and the reset failed: %s",
+                           libusb_error_name(r));
+    }
     log(2, "Start operation achieved successfully");
     return 0;
 }
@@ -374,6 +457,7 @@ void DfuProgrammer::disconnect()
     m_layouts.clear();
     m_flashAlternate = -1;
     m_optionAlternate = -1;
+    m_blockSize = 0;
     m_info = DeviceGeneralInfo();
 }
 

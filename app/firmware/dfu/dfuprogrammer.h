@@ -23,11 +23,20 @@ namespace dfu {
 // The alternate whose layout holds 0x08000000 is the flash, the one that
 // holds 0x52002018 the option bytes.
 //
-// downloadFile checks the whole image first and touches the device only when
-// it parses and every byte lies in sectors that allow what is asked. It then
-// erases exactly the sectors the image touches, programs it and, when asked,
-// reads it back. Every failure is logged (message type 5) and kept in
-// lastError().
+// Everything that can be checked is checked before the first erase:
+// - at connection, the functional descriptor: wTransferSize gives the block
+//   size (capped at what a control transfer can carry), and a device map
+//   given by the caller (setDeviceMap) must match the alternates' layouts
+//   sector for sector, and the device must download (and upload, when the
+//   map says so); otherwise the device is refused;
+// - downloadFile reads and checks the whole image (it parses, every byte
+//   lies in sectors that allow what is asked, the device can upload when
+//   verification is asked) before it erases exactly the sectors the image
+//   touches, programs it and, when asked, reads it back;
+// - option bytes are written only when a field changes.
+// Every failure is logged (message type 5) and kept in lastError(), and the
+// device is brought back to dfuIDLE when it can be. After leaving DFU, a
+// device that does not detach by itself is reset, as DFU 1.1 asks.
 class DfuProgrammer : public ProgrammingLibrary
 {
 public:
@@ -63,12 +72,20 @@ public:
     int execute(uint32_t address) override;
     void disconnect() override;
     void deleteInterfaceList() override;
+    void setDeviceMap(const DeviceMap &map) override { m_map = map; }
+    bool flashTouched() const override { return m_flashTouched; }
+
+    // The block size settled at connection (0 when not connected).
+    uint16_t blockSize() const { return m_blockSize; }
 
 private:
     void log(int type, const char *format, ...) __attribute__((format(printf, 3, 4)));
     int failure(const char *format, ...) __attribute__((format(printf, 2, 3)));
-    // Fails with the session's reason.
+    // Fails with the session's reason, and brings the device back to idle.
     int sessionFailure();
+    // Why the connected device disagrees with the map and what the caller
+    // needs, or empty.
+    std::string disagreement() const;
     bool select(int alternate);
     int alternateHolding(uint32_t address) const;
     bool readRange(int alternate, uint32_t address, uint8_t *out, uint32_t length, bool progress);
@@ -82,6 +99,9 @@ private:
     std::vector<MemoryLayout> m_layouts;  // by alternate setting
     int m_flashAlternate = -1;
     int m_optionAlternate = -1;
+    uint16_t m_blockSize = 0;
+    bool m_flashTouched = false;
+    DeviceMap m_map;
     DeviceGeneralInfo m_info;
     std::vector<uint8_t> m_readBuffer;
     OptionBytesDescription m_optionBytes;

@@ -39,12 +39,16 @@ const char *Session::statusName(uint8_t s)
     return s < std::size(names) ? names[s] : "unknown status";
 }
 
-Session::Session(DfuTransport &transport, uint16_t transferSize) : m_transport(transport), m_transferSize(transferSize)
+Session::Session(DfuTransport &transport, uint16_t transferSize, uint16_t blockSize)
+    : m_transport(transport), m_transferSize(transferSize), m_blockSize(std::min(blockSize, transferSize))
 {
 }
 
 int Session::control(uint8_t request, bool in, uint16_t value, uint8_t *data, uint16_t length)
 {
+    // The device asked for this much quiet after its last status; a request
+    // before then may stall it into dfuERROR.
+    std::this_thread::sleep_until(m_notBefore);
     switch (request) {
     case DNLOAD: ++m_counts.dnload; break;
     case UPLOAD: ++m_counts.upload; break;
@@ -69,6 +73,7 @@ bool Session::getStatus(Status &status)
     status.status = b[0];
     status.pollTimeout = uint32_t(b[1]) | uint32_t(b[2]) << 8 | uint32_t(b[3]) << 16;
     status.state = b[4];
+    m_notBefore = std::chrono::steady_clock::now() + std::chrono::milliseconds(status.pollTimeout);
     return true;
 }
 
@@ -90,6 +95,35 @@ bool Session::toIdle()
     return true;
 }
 
+bool Session::recover()
+{
+    const std::string kept = m_error;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_statusTimeoutMs);
+    bool idle = false;
+    for (;;) {
+        Status s;
+        if (!getStatus(s))
+            break;
+        if (s.state == dfuIDLE) {
+            idle = true;
+            break;
+        }
+        if (s.state == dfuERROR) {
+            idle = clearStatus();
+            break;
+        }
+        if (s.state == dfuDNBUSY || s.state == dfuDNLOAD_SYNC) {
+            if (std::chrono::steady_clock::now() + std::chrono::milliseconds(s.pollTimeout) > end)
+                break;
+            continue;  // the next GETSTATUS waits the poll timeout
+        }
+        idle = control(ABORT, false, 0, nullptr, 0) == 0;
+        break;
+    }
+    m_error = kept;
+    return idle;
+}
+
 bool Session::waitUntilIdle(const std::string &what)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -109,8 +143,7 @@ bool Session::waitUntilIdle(const std::string &what)
         const auto waited = std::chrono::steady_clock::now() - start;
         if (waited + std::chrono::milliseconds(s.pollTimeout) > std::chrono::milliseconds(m_statusTimeoutMs))
             return fail(what + ": the device did not finish within " + std::to_string(m_statusTimeoutMs) + " ms");
-        if (s.pollTimeout)
-            std::this_thread::sleep_for(std::chrono::milliseconds(s.pollTimeout));
+        // The next GETSTATUS waits out the poll timeout.
     }
 }
 
@@ -145,12 +178,15 @@ bool Session::erase(uint32_t sectorAddress)
 
 bool Session::write(uint32_t address, const uint8_t *data, uint32_t length, const Progress &progress)
 {
+    // With blocks smaller than the device's, its addressing rule cannot
+    // place a second block: each has a pointer of its own.
+    const uint32_t blocksPerPointer = m_blockSize == m_transferSize ? kBlocksPerPointer : 1;
     uint32_t written = 0;
     while (written < length) {
         if (!setAddress(address + written))
             return false;
-        for (uint32_t block = 2; block < 2 + kBlocksPerPointer && written < length; ++block) {
-            const uint16_t n = uint16_t(std::min<uint32_t>(m_transferSize, length - written));
+        for (uint32_t block = 2; block < 2 + blocksPerPointer && written < length; ++block) {
+            const uint16_t n = uint16_t(std::min<uint32_t>(m_blockSize, length - written));
             const int r = control(DNLOAD, false, uint16_t(block), const_cast<uint8_t *>(data + written), n);
             if (r != int(n)) {
                 Status ignored;
@@ -170,6 +206,7 @@ bool Session::write(uint32_t address, const uint8_t *data, uint32_t length, cons
 
 bool Session::read(uint32_t address, uint8_t *out, uint32_t length, const Progress &progress)
 {
+    const uint32_t blocksPerPointer = m_blockSize == m_transferSize ? kBlocksPerPointer : 1;
     uint32_t done = 0;
     while (done < length) {
         if (!setAddress(address + done))
@@ -177,8 +214,8 @@ bool Session::read(uint32_t address, uint8_t *out, uint32_t length, const Progre
         const int r = control(ABORT, false, 0, nullptr, 0);
         if (r < 0)
             return fail(std::string("ABORT failed: ") + libusb_error_name(r));
-        for (uint32_t block = 2; block < 2 + kBlocksPerPointer && done < length; ++block) {
-            const uint16_t n = uint16_t(std::min<uint32_t>(m_transferSize, length - done));
+        for (uint32_t block = 2; block < 2 + blocksPerPointer && done < length; ++block) {
+            const uint16_t n = uint16_t(std::min<uint32_t>(m_blockSize, length - done));
             const int got = control(UPLOAD, true, uint16_t(block), out + done, n);
             if (got != int(n)) {
                 Status ignored;
@@ -197,8 +234,10 @@ bool Session::read(uint32_t address, uint8_t *out, uint32_t length, const Progre
     return true;
 }
 
-bool Session::leave(uint32_t address)
+bool Session::leave(uint32_t address, bool *waitingForReset)
 {
+    if (waitingForReset)
+        *waitingForReset = false;
     if (!setAddress(address))
         return false;
     const int r = control(DNLOAD, false, 0, nullptr, 0);
@@ -215,6 +254,8 @@ bool Session::leave(uint32_t address)
     if (b[0] != 0 || (b[4] != dfuMANIFEST && b[4] != dfuMANIFEST_SYNC && b[4] != dfuMANIFEST_WAIT_RESET))
         return fail(std::string("leaving DFU mode: the device reports ") + statusName(b[0]) + " (state "
                     + std::to_string(b[4]) + ")");
+    if (waitingForReset)
+        *waitingForReset = true;
     return true;
 }
 

@@ -82,7 +82,7 @@ private slots:
     {
         Opened o(Model::Settings{2048, 4, 2, "SN"});
         QVERIFY(o.device);
-        dfu::Session session(*o.device, 2048);
+        dfu::Session session(*o.device, 2048, 2048);
         std::vector<uint8_t> data(5000);
         for (size_t i = 0; i < data.size(); ++i)
             data[i] = uint8_t(i * 31 + 7);
@@ -108,7 +108,7 @@ private slots:
     {
         Opened o;
         QVERIFY(o.device);
-        dfu::Session session(*o.device, 2048);
+        dfu::Session session(*o.device, 2048, 2048);
         o.model.failWriteOnBlock(3);
         const std::vector<uint8_t> data(3000, 0x11);
         QVERIFY(session.erase(0x08000000));
@@ -125,7 +125,7 @@ private slots:
     {
         Opened o;
         QVERIFY(o.device);
-        dfu::Session session(*o.device, 2048);
+        dfu::Session session(*o.device, 2048, 2048);
         QVERIFY2(session.leave(0x08000000), session.error().c_str());
         QVERIFY(o.model.leftDfu());
         QCOMPARE(o.model.startAddress(), 0x08000000u);
