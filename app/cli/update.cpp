@@ -73,6 +73,15 @@ int runDevices(const QCommandLineParser &parser)
     return ExitOk;
 }
 
+// The update's debug lines (the Part's "Arquivo Download ..." and the like)
+// are for dosedesk's debug log, not for a script's stderr; Qt's warnings and
+// worse still show, and QT_LOGGING_RULES brings the rest back.
+void quietDebug(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if ((type != QtDebugMsg && type != QtInfoMsg) || qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        fputs((message + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+}
+
 // The box of the window has no place here: the command says what happened
 // in its own words, on stderr, when the update ends.
 class SilentBox : public UpdateBox
@@ -108,6 +117,7 @@ int runUpdate(const QCommandLineParser &parser)
         return ExitOutput;
     }
     FirmwareLog::setProgressLines(true);
+    qInstallMessageHandler(quietDebug);
     SilentBox box;
     FirmwareUpdate update(ProgrammingLibrary::current(), box, {}, options);
     const FirmwareUpdate::Outcome outcome = update.runInFolder(work.path());

@@ -78,7 +78,7 @@ bool FirmwareUpdate::prepare(const QString &package, Prepared &prepared)
     // A package that does not decrypt never reaches the device.
     if (!decrypted) {
         m_refusal = why.isEmpty() ? QStringLiteral("the package holds no text") : why;
-        logMessage(5, "Package refused: %s\n", m_refusal.toUtf8().constData());
+        logMessage(5, "\nPackage refused: %s\n", m_refusal.toUtf8().constData());
         m_box.setIcon(UpdateBox::Icon::Critical);
         m_box.setText(QCoreApplication::translate("MainWindow", "Erro na atualização do Firmware - erro: Download File"));
         return false;
@@ -97,7 +97,7 @@ bool FirmwareUpdate::prepare(const QString &package, Prepared &prepared)
     if (check.problem == instrument::ImageCheck::None)
         return true;
     m_refusal = QString::fromStdString(check.detail);
-    logMessage(5, "Package refused: %s\n", check.detail.c_str());
+    logMessage(5, "\nPackage refused: %s\n", check.detail.c_str());
     m_box.setIcon(UpdateBox::Icon::Warning);
     m_box.setText(check.problem == instrument::ImageCheck::OutsideFlash
                       ? QCoreApplication::translate("MainWindow", "O pacote traz dados fora da memória flash do instrumento. Nada foi apagado.")

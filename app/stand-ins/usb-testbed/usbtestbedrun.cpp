@@ -1,18 +1,22 @@
-// usb-testbed-run: runs a program with probe models on the USB testbed, for
-// tests whose USB side runs in another process than the test: probe-server
-// started by a test, a Java virtual machine loading probe-usb-driver. The
-// models live here, the program gets the testbed's devices through umockdev
-// (LD_PRELOAD and UMOCKDEV_DIR, set here for it).
+// usb-testbed-run: runs a program with device models on the USB testbed, for
+// tests whose USB side runs in another process than the test (probe-server
+// started by a test, a Java virtual machine loading probe-usb-driver), and to
+// try dosedesk-cli fw-update without an instrument. The models live here, the
+// program gets the testbed's devices through umockdev (LD_PRELOAD and
+// UMOCKDEV_DIR, set here for it).
 //
-//   usb-testbed-run --probes "BUS:ADDR:VID:PID:SERIAL[:2];..." -- PROGRAM [ARGS...]
+//   usb-testbed-run [--probes "BUS:ADDR:VID:PID:SERIAL[:2];..."]
+//                   [--bootloader VID:PID:SERIAL] -- PROGRAM [ARGS...]
 //
 // Entries are separated by ';' or ','.
 //
 // VID and PID are hex; flag 2 gives the probe its second interface and a
 // second IN endpoint on each. Exits with the program's exit status (128 +
 // signal when a signal ended it).
+#include "stand-ins/usb-testbed/dfubootloadermodel.h"
 #include "stand-ins/usb-testbed/probemodel.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -74,13 +78,15 @@ bool parseProbes(const std::string &text, std::vector<ProbeModel::Settings> &pro
 
 int main(int argc, char **argv)
 {
-    std::string spec;
+    std::string spec, bootloader;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--probes") == 0 && i + 1 < argc)
+        if (std::strcmp(argv[i], "--probes") == 0 && i + 1 < argc) {
             spec = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: usb-testbed-run --probes SPEC -- PROGRAM [ARGS...]\n");
+        } else if (std::strcmp(argv[i], "--bootloader") == 0 && i + 1 < argc) {
+            bootloader = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: usb-testbed-run [--probes SPEC] [--bootloader VID:PID:SERIAL] -- PROGRAM [ARGS...]\n");
             return 125;
         }
     }
@@ -104,6 +110,24 @@ int main(int argc, char **argv)
         bed.addDevice(buses[k], std::to_string(90 - k), addresses[k], models.back()->description(),
                       models.back().get());
     }
+    // The instrument's boot loader, its flash holding an old firmware.
+    std::unique_ptr<DfuBootloaderModel> loader;
+    if (!bootloader.empty()) {
+        const size_t a = bootloader.find(':'), b = bootloader.find(':', a == std::string::npos ? a : a + 1);
+        if (a == std::string::npos || b == std::string::npos) {
+            std::fprintf(stderr, "usb-testbed-run: --bootloader takes VID:PID:SERIAL\n");
+            return 125;
+        }
+        DfuBootloaderModel::Settings s;
+        s.serialNumber = bootloader.substr(b + 1);
+        s.erasePollMs = 5;
+        loader = std::make_unique<DfuBootloaderModel>(s);
+        std::fill(loader->flash().begin(), loader->flash().end(), 0x00);
+        bed.addDevice(1, "1", 1,
+                      loader->description(uint16_t(std::strtoul(bootloader.substr(0, a).c_str(), nullptr, 16)),
+                                          uint16_t(std::strtoul(bootloader.substr(a + 1, b - a - 1).c_str(), nullptr, 16))),
+                      loader.get());
+    }
     const char *preload = std::getenv("LD_PRELOAD");
     const std::string withMock = std::string("libumockdev-preload.so.0") + (preload ? ":" + std::string(preload) : "");
 
@@ -124,5 +148,8 @@ int main(int argc, char **argv)
     int status = 0;
     while (waitpid(g_child, &status, 0) < 0 && errno == EINTR) {
     }
+    if (loader)
+        std::fprintf(stderr, "usb-testbed-run: the boot loader model %s DFU mode%s\n",
+                     loader->leftDfu() ? "left" : "is still in", loader->leftDfu() ? " to start the new firmware" : "");
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
