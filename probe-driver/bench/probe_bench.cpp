@@ -96,14 +96,7 @@ bool server_round_trips(const char* devices, int rounds, int idle, std::vector<d
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!usbtestbed::Testbed::inMockEnvironment()) {
-    std::vector<char*> args = {const_cast<char*>("umockdev-wrapper")};
-    args.insert(args.end(), argv, argv + argc);
-    args.push_back(nullptr);
-    execvp("umockdev-wrapper", args.data());
-    std::perror("probe-bench: umockdev-wrapper");
-    return 1;
-  }
+  if (!usbtestbed::Testbed::enterMockEnvironment(argc, argv)) return 1;
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5000;
   char devices[128];
   std::snprintf(devices, sizeof devices, "1:4:%x:%x:BENCH-PROBE-SERIAL-0000001", probix_ids::kVendorId, plain_model());

@@ -3,6 +3,7 @@
 // firmware library).
 #include "cli/tests/clirun.h"
 #include "firmware/firmwarecipher.h"
+#include "firmware/tests/hostileinputs.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -119,19 +120,11 @@ private slots:
     {
         QFETCH(QString, input);
         QFETCH(QString, reason);
-        QVERIFY(mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600) == 0 || errno == EEXIST);
-        QFile huge(dir.filePath("huge"));
-        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(300 << 20));  // sparse
-        huge.close();
-        // 1 GiB of "0" compressed to about a megabyte, declaring one byte.
-        QByteArray bomb = qCompress(QByteArray(256 << 20, '0'), 9);
-        bomb[0] = bomb[1] = bomb[2] = 0;
-        bomb[3] = 1;
-        QByteArray bytes = FirmwareCipher(firmwareBuildKey()).encryptToByteArray(bomb, FirmwareCipher::Checksum16, 0);
-        bytes[1] = char(FirmwareCipher::Checksum16 | FirmwareCipher::Compressed);
+        QVERIFY(hostile::makeSpecialFiles(dir.path(), 300 << 20));
+        // 256 MiB of "0" compressed to a quarter of a megabyte, declaring one byte.
         QFile b(dir.filePath("bomb.tervanis"));
         QVERIFY(b.open(QIODevice::WriteOnly));
-        b.write(bytes.toBase64());
+        b.write(hostile::bombPackage(firmwareBuildKey(), QByteArray(256 << 20, '0'), 1).toBase64());
         b.close();
 
         const QString path = input.startsWith('/') ? input : dir.filePath(input);

@@ -1,6 +1,7 @@
 // Firmware packages: the cipher against hand-made packages, the packer
 // against the cipher, and the command line's view of broken packages.
 #include "firmware/firmwarecipher.h"
+#include "firmware/tests/hostileinputs.h"
 #include "firmware/firmwarelog.h"
 #include "logcapture.h"
 
@@ -215,15 +216,7 @@ private slots:
         QFETCH(QByteArray, plain);
         QFETCH(int, declared);
         QFETCH(bool, accepted);
-        QByteArray compressed = qCompress(plain, 9);
-        if (declared >= 0) {
-            for (int i = 0; i < 4; ++i)
-                compressed[i] = char(quint32(declared) >> (24 - 8 * i));
-        }
-        // Enciphered as the packer does, around a payload compressed by hand
-        // (the flags are outside the enciphered body).
-        QByteArray bytes = FirmwareCipher(kKey).encryptToByteArray(compressed, FirmwareCipher::Checksum16, 7);
-        bytes[1] = char(FirmwareCipher::Checksum16 | FirmwareCipher::Compressed);
+        const QByteArray bytes = hostile::bombPackage(kKey, plain, declared);
         const FirmwarePackage p = openFirmwarePackage(bytes.toBase64(), kKey);
         QCOMPARE(p.cause == FirmwarePackage::Ok, accepted);
         if (accepted)

@@ -1,6 +1,7 @@
 // The package files behind dosedesk-cli's fw-pack, fw-unpack and fw-info.
 #include "firmware/firmwarecipher.h"
 #include "firmware/packagefiles.h"
+#include "firmware/tests/hostileinputs.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,11 +142,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, reason);
         QTemporaryDir dir;
-        QVERIFY(mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600) == 0);
-        QFile huge(dir.filePath("huge"));
-        QVERIFY(huge.open(QIODevice::WriteOnly));
-        QVERIFY(huge.resize((64 << 20) + 1));  // sparse: costs no disk
-        huge.close();
+        QVERIFY(hostile::makeSpecialFiles(dir.path(), (64 << 20) + 1));
         if (path.contains("%1"))
             path = path.arg(dir.path());
         const QString out = dir.filePath("out");

@@ -3,6 +3,7 @@
 #include <umockdev.h>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 #include <linux/usbdevice_fs.h>
 
 #include <algorithm>
@@ -452,6 +453,18 @@ bool Testbed::inMockEnvironment()
 {
     const char *preload = std::getenv("LD_PRELOAD");
     return preload && std::strstr(preload, "umockdev-preload");
+}
+
+bool Testbed::enterMockEnvironment(int argc, char **argv)
+{
+    if (inMockEnvironment())
+        return true;
+    std::vector<char *> args = {const_cast<char *>("umockdev-wrapper")};
+    args.insert(args.end(), argv, argv + argc);
+    args.push_back(nullptr);
+    execvp("umockdev-wrapper", args.data());
+    std::perror("umockdev-wrapper");
+    return false;
 }
 
 std::string Testbed::addDevice(int bus, const std::string &ports, int address, const DeviceDescription &description,

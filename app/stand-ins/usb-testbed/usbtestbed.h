@@ -116,6 +116,10 @@ public:
 
     // True when the process runs under umockdev-wrapper, which every use needs.
     static bool inMockEnvironment();
+    // For programs a user starts (the benchmarks): runs this program again
+    // under umockdev-wrapper unless it runs there already. Returns only in
+    // the mock environment, or with false when the wrapper cannot be run.
+    static bool enterMockEnvironment(int argc, char **argv);
 
     // Adds a device on bus at the port path ports ("2", or "2.1" behind a
     // hub) with the given address. The model is not owned and must outlive

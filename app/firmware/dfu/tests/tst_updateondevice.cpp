@@ -2,6 +2,7 @@
 // our DFU programmer, the real libusb, the model behind the umockdev
 // testbed, and a package made by dosedesk-cli fw-pack. Run under
 // umockdev-wrapper.
+#include "cli/tests/clirun.h"
 #include "firmware/dfu/dfu_ids.h"
 #include "firmware/dfu/dfuprogrammer.h"
 #include "firmware/firmwarecipher.h"
@@ -9,6 +10,7 @@
 #include "firmware/firmwareupdate.h"
 #include "firmware/intelhex.h"
 #include "firmware/tests/logcapture.h"
+#include "firmware/tests/hostileinputs.h"
 #include "firmware/tests/recordingupdatebox.h"
 #include "stand-ins/usb-testbed/dfubootloadermodel.h"
 
@@ -137,28 +139,10 @@ std::vector<uint8_t> flashAfterUpdate()
     return flash;
 }
 
-struct CliRun
-{
-    int code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-// dosedesk-cli in a process of its own: it reaches the testbed's devices
-// through umockdev as the test does (the environment is inherited), and the
-// models answer here meanwhile.
-CliRun cli(const QStringList &args)
-{
-    QProcess p;
-    p.start(DOSEDESK_CLI, args);
-    CliRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+// dosedesk-cli (cli/tests/clirun.h) runs in a process of its own: it reaches
+// the testbed's devices through umockdev as the test does (the environment
+// is inherited), and the models answer here meanwhile.
+using CliRun = Run;
 
 bool flashHolds(Model &m, const intelhex::Image &image)
 {
@@ -356,13 +340,8 @@ private slots:
                                           FirmwareCipher::Checksum16, true));
         }
         if (fault == 8) {
-            // A gigabyte of "0" compressed to a megabyte, declaring 1 byte.
-            QByteArray bomb = qCompress(QByteArray(64 << 20, '0'), 9);
-            bomb[0] = bomb[1] = bomb[2] = 0;
-            bomb[3] = 1;
-            QByteArray bytes = FirmwareCipher(firmwareBuildKey()).encryptToByteArray(bomb, FirmwareCipher::Checksum16, 0);
-            bytes[1] = char(FirmwareCipher::Checksum16 | FirmwareCipher::Compressed);
-            rig.writePackage(bytes.toBase64());
+            // 64 MiB of "0" compressed to a few dozen kilobytes, declaring 1 byte.
+            rig.writePackage(hostile::bombPackage(firmwareBuildKey(), QByteArray(64 << 20, '0'), 1).toBase64());
         }
         const uint32_t optionBefore = m.optionWord(0x52002020);
 
