@@ -24,8 +24,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
-
 namespace {
 
 using Model = DfuBootloaderModel;
@@ -455,6 +453,8 @@ private slots:
         QTest::newRow("wrong key") << 1 << "" << QStringList({"--key", "1"}) << 2 << "integrity check failed";
         QTest::newRow("not a package") << 1 << "garbage" << QStringList() << 2 << "package refused";
         QTest::newRow("a fifo") << 1 << "fifo" << QStringList() << 2 << "not a regular file";
+        QTest::newRow("a device") << 1 << "/dev/zero" << QStringList() << 2 << "not a regular file: /dev/zero";
+        QTest::newRow("a bomb") << 1 << "bomb" << QStringList() << 2 << "does not uncompress within its declared size";
         QTest::newRow("refused device") << 1 << "no-upload" << QStringList() << 7 << "nothing was erased";
         QTest::newRow("fails mid-program") << 1 << "cut" << QStringList() << 7 << "has no working firmware";
         QTest::newRow("usage") << 1 << "" << QStringList({"--device", ""}) << 1 << "--device needs";
@@ -474,9 +474,13 @@ private slots:
         if (setup == "garbage")
             rig.writePackage("this is not a firmware package\n");
         if (setup == "fifo") {
-            package = rig.dir.filePath("fifo.tervanis");
-            QVERIFY(mkfifo(QFile::encodeName(package).constData(), 0600) == 0);
+            QVERIFY(hostile::makeSpecialFiles(rig.dir.path(), 1));
+            package = rig.dir.filePath("fifo");
         }
+        if (setup == "/dev/zero")
+            package = setup;
+        if (setup == "bomb")
+            rig.writePackage(hostile::bombPackage(firmwareBuildKey(), QByteArray(64 << 20, '0'), 1).toBase64());
         if (setup == "cut")
             rig.model().vanishAfterDataBlocks(1);
         const CliRun r = cli(QStringList({"fw-update", package}) + extra);
