@@ -3,6 +3,7 @@
 #include "data/measurementheader.h"
 #include "data/textfile.h"
 #include "platform/localpaths.h"
+#include "platform/privatefolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -481,7 +482,7 @@ bool Medicao::saveConfig(const QString &path)
     if (path.isEmpty() || !TextFile::writeBytes(path, bytes))
         return false;
     const QString local = LocalPaths::localConfigFile();
-    QDir().mkpath(QFileInfo(local).absolutePath());
+    PrivateFolder::ensure(QFileInfo(local).absolutePath());
     if (!TextFile::writeBytes(local, bytes))
         qWarning().noquote() << "cannot write the local copy of the configuration:" << local;
     return true;

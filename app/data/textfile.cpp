@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -57,11 +59,25 @@ bool syncToDisk(QFileDevice &file)
 #endif
 }
 
-QByteArray withCrLf(const QString &text)
+// Encoded with every LF as CR LF, in one pass (a replace in the string moves
+// its tail at every LF: quadratic in a text of many lines). False when the
+// bytes would not fit a QByteArray.
+bool withCrLf(const QString &text, QByteArray *out)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return TextFile::encode(out);
+    const QChar *src = text.constData();
+    const int n = text.size();
+    const qint64 size = n + std::count(src, src + n, QLatin1Char('\n'));
+    if (size > std::numeric_limits<int>::max() - 64)
+        return false;
+    *out = QByteArray(int(size), Qt::Uninitialized);
+    char *dst = out->data();
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c == u'\n')
+            *dst++ = '\r';
+        *dst++ = encodeOne(c);
+    }
+    return true;
 }
 
 } // namespace
@@ -271,7 +287,9 @@ bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts)
     for (const auto &item : pathsAndTexts) {
         if (item.first.isEmpty())
             return false;
-        const QByteArray bytes = withCrLf(item.second);
+        QByteArray bytes;
+        if (!withCrLf(item.second, &bytes))
+            return false;
         auto file = std::make_unique<QSaveFile>(item.first);
         if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->flush()
             || !syncToDisk(*file))
@@ -296,7 +314,8 @@ bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts)
 
 bool write(const QString &path, const QString &text)
 {
-    return writeBytes(path, withCrLf(text));
+    QByteArray bytes;
+    return withCrLf(text, &bytes) && writeBytes(path, bytes);
 }
 
 bool writeLines(const QString &path, const QStringList &lines)

@@ -6,6 +6,7 @@
 #include "firmware/instrumentimage.h"
 #include "firmware/intelhex.h"
 #include "firmware/programminglibrary.h"
+#include "platform/privatefolder.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,7 +47,7 @@ FirmwareUpdate::Outcome FirmwareUpdate::runInFolder(const QString &workingFolder
     m_library.setVerbosityLevel(1);
 
     const QString previous = QDir::currentPath();
-    QDir().mkpath(workingFolder);
+    PrivateFolder::ensure(workingFolder);
     QDir::setCurrent(workingFolder);
     const Outcome outcome = run();
     QDir::setCurrent(previous);

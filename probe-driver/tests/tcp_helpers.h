@@ -2,6 +2,7 @@
 // raw protocol client, and a scripted server that answers as told.
 #pragma once
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -105,10 +106,11 @@ inline int connect_loopback(int port) {
 // probe-server as a child process on a free port, with probe models on the
 // USB testbed (devices as usb-testbed-run takes them, run by
 // PROBE_TESTBED_RUN), extra options and, if given, a lower limit of open
-// descriptors.
+// descriptors and another user (a test run by root).
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& devices, std::vector<std::string> options = {}, rlim_t maxFiles = 0) {
+  explicit ServerProcess(const std::string& devices, std::vector<std::string> options = {}, rlim_t maxFiles = 0,
+                         uid_t user = 0) {
     const char* bin = std::getenv("PROBE_SERVER_BIN");
     const char* testbed = std::getenv("PROBE_TESTBED_RUN");
     if (!bin || !testbed) {
@@ -119,6 +121,9 @@ class ServerProcess {
     if (pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      // Another user first: changing it would clear the signal below.
+      if (user && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0))
+        _exit(126);
       prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a test that crashed
       dup2(out[1], 1);
       close(out[0]);
