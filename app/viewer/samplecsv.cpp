@@ -8,17 +8,7 @@
 
 namespace SampleCsv {
 
-QString field(const QString &value)
-{
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"'))
-        && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-QByteArray toCsv(const Medicao &data)
+QByteArray toCsv(const Medicao &data, CsvWriter::Dialect dialect)
 {
     const QStringList &keys = Medicao::sampleColumnKeys();
     QVector<QVector<QString>> columns;
@@ -28,15 +18,16 @@ QByteArray toCsv(const Medicao &data)
         rows = std::max(rows, columns.last().size());
     }
 
-    QString text = keys.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    CsvWriter csv(dialect);
+    csv.addRow(keys);
     QStringList fields;
     for (int r = 0; r < rows; ++r) {
         fields.clear();
         for (const QVector<QString> &column : qAsConst(columns))
-            fields.append(field(column.value(r)));
-        text += fields.join(QLatin1Char(',')) + QLatin1String("\r\n");
+            fields.append(column.value(r));
+        csv.addRow(fields);
     }
-    return text.toUtf8();
+    return csv.bytes();
 }
 
 } // namespace SampleCsv
