@@ -1073,6 +1073,16 @@ do computador</translation>
         <source>Tabela</source>
         <translation>Tabela</translation>
     </message>
+    <message>
+        <source>dd/MM/yyyy</source>
+        <extracomment>The date as QDate::toString writes it: MM/dd/yyyy in English.</extracomment>
+        <translation>dd/MM/yyyy</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <extracomment>The decimal mark of numbers: &quot;,&quot; in Portuguese and Spanish, &quot;.&quot; in English.</extracomment>
+        <translation>,</translation>
+    </message>
 </context>
 <context>
     <name>sobre</name>
