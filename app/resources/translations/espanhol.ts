@@ -490,6 +490,10 @@ Mediciones que no se pudieron descargar: %1</translation>
         <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
         <translation>Hay más de un instrumento conectado para actualizar: conecte solo uno.</translation>
     </message>
+    <message>
+        <source>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</source>
+        <translation>Ningún perfil de evaluador elegido: las mediciones conservan el evaluador grabado en el instrumento.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -833,6 +837,10 @@ del computador</translation>
     <message>
         <source>Não foi possível salvar o perfil.</source>
         <translation>No fue posible guardar el perfil.</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</source>
+        <translation>El carácter &quot;;&quot; no se acepta: separa los campos del perfil.</translation>
     </message>
 </context>
 <context>

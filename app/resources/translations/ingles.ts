@@ -490,6 +490,10 @@ Measurements that could not be downloaded: %1</translation>
         <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
         <translation>More than one instrument is connected for updating: connect only one.</translation>
     </message>
+    <message>
+        <source>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</source>
+        <translation>No evaluator profile chosen: the measurements keep the evaluator stored in the instrument.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -833,6 +837,10 @@ data</translation>
     <message>
         <source>Não foi possível salvar o perfil.</source>
         <translation>Could not save the profile.</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</source>
+        <translation>The character &quot;;&quot; is not accepted: it separates the fields of the profile.</translation>
     </message>
 </context>
 <context>

@@ -490,6 +490,10 @@ Medições que não puderam ser baixadas: %1</translation>
         <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
         <translation>Há mais de um instrumento conectado para atualização: conecte só um.</translation>
     </message>
+    <message>
+        <source>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</source>
+        <translation>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -833,6 +837,10 @@ do computador</translation>
     <message>
         <source>Não foi possível salvar o perfil.</source>
         <translation>Não foi possível salvar o perfil.</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</source>
+        <translation>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</translation>
     </message>
 </context>
 <context>
