@@ -807,6 +807,34 @@ del computador</translation>
         <source>Salvar dados de Identificação ?</source>
         <translation>¿Guardar los datos de Identificación ?</translation>
     </message>
+    <message>
+        <source>Exportar CSV</source>
+        <translation>Exportar CSV</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</source>
+        <translation>El carácter &quot;;&quot; no se acepta: separa los campos del archivo de la medición.</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Informe guardado en %1</translation>
+    </message>
+    <message>
+        <source>CSV para planilhas com vírgula decimal (*.csv)</source>
+        <translation>CSV para hojas de cálculo con coma decimal (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV padrão, separado por vírgulas (*.csv)</source>
+        <translation>CSV estándar, separado por comas (*.csv)</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar %1: %2</source>
+        <translation>No se pudo guardar %1: %2</translation>
+    </message>
+    <message>
+        <source>CSV salvo em %1</source>
+        <translation>CSV guardado en %1</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>
@@ -1090,6 +1118,20 @@ del computador</translation>
         <source>,</source>
         <extracomment>The decimal mark of numbers: &quot;,&quot; in Portuguese and Spanish, &quot;.&quot; in English.</extracomment>
         <translation>,</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Relatório gerado em %1</source>
+        <translation>Informe generado el %1</translation>
+    </message>
+    <message>
+        <source>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</source>
+        <translation>No se pudo abrir ningún visor de PDF. El informe se guardó en:
+%1</translation>
     </message>
 </context>
 <context>

@@ -807,6 +807,34 @@ data</translation>
         <source>Salvar dados de Identificação ?</source>
         <translation>Save the identification data ?</translation>
     </message>
+    <message>
+        <source>Exportar CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</source>
+        <translation>The character &quot;;&quot; is not accepted: it separates the fields of the measurement file.</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Report saved to %1</translation>
+    </message>
+    <message>
+        <source>CSV para planilhas com vírgula decimal (*.csv)</source>
+        <translation>CSV for spreadsheets with a decimal comma (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV padrão, separado por vírgulas (*.csv)</source>
+        <translation>Standard CSV, comma-separated (*.csv)</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar %1: %2</source>
+        <translation>Could not save %1: %2</translation>
+    </message>
+    <message>
+        <source>CSV salvo em %1</source>
+        <translation>CSV saved to %1</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>
@@ -1090,6 +1118,20 @@ data</translation>
         <source>,</source>
         <extracomment>The decimal mark of numbers: &quot;,&quot; in Portuguese and Spanish, &quot;.&quot; in English.</extracomment>
         <translation>.</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Relatório gerado em %1</source>
+        <translation>Report written on %1</translation>
+    </message>
+    <message>
+        <source>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</source>
+        <translation>No PDF viewer could be started. The report was saved to:
+%1</translation>
     </message>
 </context>
 <context>

@@ -807,6 +807,34 @@ do computador</translation>
         <source>Salvar dados de Identificação ?</source>
         <translation>Salvar dados de Identificação ?</translation>
     </message>
+    <message>
+        <source>Exportar CSV</source>
+        <translation>Exportar CSV</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</source>
+        <translation>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Relatório salvo em %1</translation>
+    </message>
+    <message>
+        <source>CSV para planilhas com vírgula decimal (*.csv)</source>
+        <translation>CSV para planilhas com vírgula decimal (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV padrão, separado por vírgulas (*.csv)</source>
+        <translation>CSV padrão, separado por vírgulas (*.csv)</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar %1: %2</source>
+        <translation>Não foi possível salvar %1: %2</translation>
+    </message>
+    <message>
+        <source>CSV salvo em %1</source>
+        <translation>CSV salvo em %1</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>
@@ -1090,6 +1118,20 @@ do computador</translation>
         <source>,</source>
         <extracomment>The decimal mark of numbers: &quot;,&quot; in Portuguese and Spanish, &quot;.&quot; in English.</extracomment>
         <translation>,</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Relatório gerado em %1</source>
+        <translation>Relatório gerado em %1</translation>
+    </message>
+    <message>
+        <source>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</source>
+        <translation>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</translation>
     </message>
 </context>
 <context>
