@@ -66,6 +66,19 @@ function(object_of source out)
   set(${out} ${object} PARENT_SCOPE)
 endfunction()
 
+# Each phrase must be in the output, where line breaks and runs of spaces
+# count as one space (CMake wraps its messages).
+function(expect_in output)
+  string(REGEX REPLACE "[ \n]+" " " flat "${output}")
+  foreach(phrase ${ARGN})
+    string(FIND "${flat}" "${phrase}" at)
+    if(at EQUAL -1)
+      fail("should fail with: ${phrase}")
+    endif()
+  endforeach()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
 function(build out_code out_log)
   execute_process(COMMAND ${NINJA} -C ${build} -j 2 -k 0 ${ARGN}
                   RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -162,9 +175,6 @@ void plantedShow(QWidget *w) { w->show(); }
       endforeach()
     endif()
   endforeach()
-  if(failures)
-    string(APPEND failures "\n--- build output:\n${log}")
-  endif()
 
 elseif(GROUP STREQUAL "scan")
   plant(FILE data/planted_dotdot.cpp TARGET dosedesk_data
@@ -185,7 +195,7 @@ elseif(GROUP STREQUAL "scan")
   endif()
   object_of(planted_uses_header.cpp object)
   build(code log ${object})
-  foreach(expected
+  expect_in("${log}"
       "planted_dotdot.cpp: \"data/../viewer/archivelisting.h\": no absolute"
       "io/planted_relative.cpp: \"../../viewer/archivelisting.h\": no absolute"
       "planted_sibling.cpp: \"widgets/config.h\" resolves from the file's own folder"
@@ -193,17 +203,8 @@ elseif(GROUP STREQUAL "scan")
       "planted_computed.cpp: computed include"
       "planted_modules.cpp: app/data is logic and must not include QtWidgets/QDialog (Qt Widgets)"
       "planted_modules.cpp: app/data is logic and must not include qcustomplot.h (QCustomPlot)")
-    string(REGEX REPLACE "[ \n]+" " " flat "${log}")
-    string(FIND "${flat}" "${expected}" at)
-    if(at EQUAL -1)
-      fail("should fail with: ${expected}")
-    endif()
-  endforeach()
   if(code EQUAL 0 OR EXISTS ${build}/${object})
     fail("the planted data part built")
-  endif()
-  if(failures)
-    string(APPEND failures "\n--- build output:\n${log}")
   endif()
 
 elseif(GROUP STREQUAL "links")
@@ -216,23 +217,14 @@ elseif(GROUP STREQUAL "links")
   file(APPEND ${tree}/app/viewer/charts/CMakeLists.txt
        "\ntarget_link_libraries(dosedesk_charts PUBLIC dosedesk_platform_widgets)\n")
   configure(code log)
-  foreach(expected
+  expect_in("${log}"
       "dosedesk_data is a logic library and must not link Qt5::Widgets"
       "dosedesk_data (app/data, logic) must not link dosedesk_viewer (app/viewer, logic)"
       "dosedesk_instrument (app/instrument) must not link dosedesk_testsupport"
       "dosedesk_report (app/report): the include folder"
       "dosedesk_charts (app/viewer/charts, drawing) must not link dosedesk_platform_widgets")
-    string(REGEX REPLACE "[ \n]+" " " flat "${log}")
-    string(FIND "${flat}" "${expected}" at)
-    if(at EQUAL -1)
-      fail("should fail with: ${expected}")
-    endif()
-  endforeach()
   if(code EQUAL 0)
     fail("the configuration passed")
-  endif()
-  if(failures)
-    string(APPEND failures "\n--- configure output:\n${log}")
   endif()
 
 else()
@@ -240,6 +232,6 @@ else()
 endif()
 
 if(failures)
-  message(FATAL_ERROR "layer rules not kept (${GROUP}):${failures}")
+  message(FATAL_ERROR "layer rules not kept (${GROUP}):${failures}\n--- output:\n${log}")
 endif()
 message(STATUS "layer rules (${GROUP}): all cases as expected")
