@@ -68,6 +68,9 @@ int runFixture(const QCommandLineParser &parser)
     const QString dir = dirs.first();
     if (options.periodMinutes < 1 || options.periodMinutes > 10)
         return usageError(cmd, QStringLiteral("--period must be 1 to 10"));
+    if (options.samples > Fixtures::maxSamples())
+        return usageError(cmd, QStringLiteral("--samples must be at most %1 (the readers refuse a larger sample file)")
+                                   .arg(Fixtures::maxSamples()));
     if (options.baseName.contains(QLatin1Char('/')) || options.baseName.contains(QLatin1Char('.')))
         return usageError(cmd, QStringLiteral("--name must be a plain base name without '/' or '.'"));
 
@@ -101,7 +104,8 @@ extern const Command fixtureCommand = {
     "file cannot be written, none of the three is.\n"
     "  --seed N            seed of the generator (default 1)\n"
     "  --name BASE         base file name (default MED + the seed as 5 digits)\n"
-    "  --samples N         number of samples (default 540)\n"
+    "  --samples N         number of samples (default 540; at most what the readers\n"
+    "                      accept, about 1.1 million)\n"
     "  --period MIN        sampling period in minutes, 1-10 (default 1)\n"
     "  --pause-start I     first paused sample (default: the middle of the day)\n"
     "  --pause-length N    paused samples (default 60, 0 for none)\n"

@@ -18,15 +18,18 @@ void printUsage(FILE *to)
                       "Commands:\n";
     for (const Command *c : commands()) {
         const QByteArray head = QByteArray("  ") + c->name + ' ' + c->synopsis;
-        // A long synopsis takes its own line, so that the summaries stay in one column.
-        if (head.size() > 26)
+        // A long synopsis takes its own line, so that the summaries stay in
+        // one column, at least two spaces from their synopsis (as manual
+        // page tools expect them).
+        if (head.size() > 25)
             text += head + '\n' + QByteArray(27, ' ') + c->summary + '\n';
         else
-            text += head.leftJustified(26) + ' ' + c->summary + '\n';
+            text += head.leftJustified(25) + "  " + c->summary + '\n';
     }
     text += "\nExit codes: 0 success, 1 usage error, 2 input file missing, unreadable,\n"
             "not a regular file or too large (fw-*: or not a valid package or image),\n"
-            "3 output could not be written.\n";
+            "3 output could not be written.\n"
+            "\ndosedesk-cli --version prints the version.\n";
     fputs(text.constData(), to);
 }
 
@@ -122,6 +125,10 @@ int main(int argc, char **argv)
         return ExitUsage;
     }
     const QString name = args.takeFirst();
+    if (name == QLatin1String("--version")) {
+        printOut("dosedesk-cli " DOSEDESK_VERSION "\n");
+        return ExitOk;
+    }
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         if (args.isEmpty()) {
             printUsage(stdout);

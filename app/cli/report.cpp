@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/inputfile.h"
 
+#include "platform/privatefolder.h"
 #include "report/pages/reportpages.h"
 #include "viewer/charts/measurementcharts.h"
 
@@ -109,7 +110,7 @@ int runReport(const QCommandLineParser &parser)
         outputs.insert(key);
         jobs.append({nativeBase, base, out});
     }
-    if (parser.isSet(kOutDir) && !QDir().mkpath(outDir.path())) {
+    if (parser.isSet(kOutDir) && !PrivateFolder::ensure(outDir.path())) {
         printError(cmd, QStringLiteral("cannot create the folder %1").arg(outDir.path()));
         return ExitOutput;
     }

@@ -2,6 +2,7 @@
 
 #include "data/medicao.h"
 #include "data/textfile.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace Fixtures {
 namespace {
@@ -131,10 +133,24 @@ ProfileResults evaluate(const Profile &p, const QVector<double> &levels,
 
 QString line(const QStringList &fields) { return fields.join(QLatin1Char(';')) + QLatin1String(";\n"); }
 
+const QString kSampleHeader = QStringLiteral("Tempo;Pausa;Leq NHO;Pico NHO;Lavg NR;Lmax NR;Pico NR;"
+                                             "Lavg Usuário;Leq Usuário;Pico Usuário;\n");
+// The longest sample line on the disk: "hh:mm:ss;", the pause mark and ";",
+// eight levels of at most "140.0;", CR LF.
+constexpr int kMaxSampleLineBytes = 9 + 2 + 8 * 6 + 2;
+
 } // namespace
+
+int maxSamples()
+{
+    const qint64 room = TextFile::maxFileSize() - (kSampleHeader.size() + 1);
+    return int(std::min<qint64>(std::numeric_limits<int>::max(), std::max<qint64>(0, room / kMaxSampleLineBytes)));
+}
 
 QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
 {
+    if (o.samples > maxSamples())
+        return QString();
     Random rnd(o.seed);
     const int samples = std::max(0, o.samples);
     const int period = std::min(10, std::max(1, o.periodMinutes));
@@ -158,7 +174,7 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
     QVector<double> level(samples), peak(samples), nrLevel(samples), nrMax(samples), nrPeak(samples);
     QVector<bool> paused(samples, false);
     const int pauseStart = o.pauseStart >= 0 ? o.pauseStart : samples / 2 - o.pauseLength / 2;
-    const int pauseEnd = pauseStart + std::max(0, o.pauseLength);
+    const qint64 pauseEnd = qint64(pauseStart) + std::max(0, o.pauseLength);
     double taskLevel = 0;
     int taskLeft = 0;
     for (int i = 0; i < samples; ++i) {
@@ -186,8 +202,7 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
         userPeak[i] = clampLevel(peak[i] + weighting);
     }
 
-    QString dat = QStringLiteral("Tempo;Pausa;Leq NHO;Pico NHO;Lavg NR;Lmax NR;Pico NR;"
-                                 "Lavg Usuário;Leq Usuário;Pico Usuário;\n");
+    QString dat = kSampleHeader;
     dat.reserve(samples * 64 + 128);
     QStringList times;
     for (int i = 0; i < samples; ++i) {
@@ -288,7 +303,7 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
         head += keys.at(i) + QLatin1Char(';') + values.at(i) + QLatin1String(";\n");
 
     const bool existed = QDir(dir).exists();
-    if (!QDir().mkpath(dir))
+    if (!PrivateFolder::ensure(dir))
         return QString();
     const QString basePath = QDir(dir).filePath(base);
     // All three or none: a header without its samples would be listed as a

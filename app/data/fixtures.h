@@ -39,8 +39,13 @@ struct MeasurementOptions
 // needed): a workday of samples with a paused stretch, the three profiles'
 // results computed from them, and an 11-band spectrum whose ruido record is
 // split over two lines. Returns dir + "/" + BASE, or an empty string when a
-// file could not be written; then none of the three is (old files stay).
+// file could not be written (or more samples than maxSamples() were asked
+// for); then none of the three is (old files stay).
 QString writeMeasurement(const QString &dir, const MeasurementOptions &options = {});
+
+// The most samples whose .dat file the readers always accept (it stays
+// within TextFile::maxFileSize()).
+int maxSamples();
 
 struct ConfigOptions
 {

@@ -2,6 +2,8 @@
 
 #include "data/textfile.h"
 
+#include <QFile>
+
 namespace {
 
 void chopLineBreaks(QString &text)
@@ -31,14 +33,25 @@ QStringList MeasurementHeader::values() const
 
 MeasurementHeader MeasurementHeader::read(const QString &path)
 {
+    QFile file;
+    switch (TextFile::openForReading(path, &file)) {
+    case TextFile::ReadStatus::Ok:
+        return read(file);
+    case TextFile::ReadStatus::Missing:
+        return MeasurementHeader();
+    default: {
+        MeasurementHeader header;
+        header.m_status = Status::Unreadable;
+        return header;
+    }
+    }
+}
+
+MeasurementHeader MeasurementHeader::read(QIODevice &device)
+{
     MeasurementHeader header;
     QString text;
-    switch (TextFile::readDecoded(path, &text)) {
-    case TextFile::ReadStatus::Ok:
-        break;
-    case TextFile::ReadStatus::Missing:
-        return header;
-    default:
+    if (TextFile::readDecoded(device, &text) != TextFile::ReadStatus::Ok) {
         header.m_status = Status::Unreadable;
         return header;
     }

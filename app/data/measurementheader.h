@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // The header file (".head") of one measurement, read on its own: the fast
 // path for lists of many measurements (the instrument's records table, the
 // viewer's archive list). It follows exactly the rules of Medicao::readHeader,
@@ -23,6 +25,9 @@ public:
 
     // Missing or unreadable: the values stay cleared.
     static MeasurementHeader read(const QString &path);
+    // The same rules for what an open device holds (the file that read(path)
+    // opens, or bytes in memory): Read, or Unreadable with the values cleared.
+    static MeasurementHeader read(QIODevice &device);
 
     Status status() const { return m_status; }
     QString value(Medicao::HeaderField field) const { return m_values[field]; }

@@ -3,6 +3,7 @@
 #include "data/measurementheader.h"
 #include "data/textfile.h"
 #include "platform/localpaths.h"
+#include "platform/privatefolder.h"
 
 #include <QDebug>
 #include <QDir>
@@ -26,7 +27,11 @@ const QString kBlank = QStringLiteral(" ");
 class Interner
 {
 public:
-    Interner() : m_slots(kInitialSlots) {}
+    // A text of n characters holds at most (n + 1) / 2 fields, so a table of
+    // n slots or more is never too full to take a text before the text ends:
+    // a small file shares exactly what the full-sized table would share,
+    // without paying for one.
+    explicit Interner(int textSize) : m_slots(initialSlots(textSize)) {}
 
     QString get(QStringView text)
     {
@@ -53,6 +58,14 @@ public:
     }
 
 private:
+    static int initialSlots(int textSize)
+    {
+        int size = 16;
+        while (size < textSize && size < kInitialSlots)
+            size *= 2;
+        return size;
+    }
+
     void grow()
     {
         const QVector<QString> old = m_slots;
@@ -76,22 +89,17 @@ private:
     uint m_hits = 0;
 };
 
-// Opens and decodes a file for one of the readers. Distinguishes a missing
-// file (record untouched) from one that exists but cannot be opened.
-enum class Open { Missing, Failed, Ok };
-
-// A file that is not a regular file, or larger than TextFile::maxFileSize(),
-// counts as one that cannot be opened.
-Open openText(const QString &path, QString *text)
+// Opens a file for one of the readers that leave the record untouched when
+// it is missing or cannot be read (not a regular file, larger than
+// TextFile::maxFileSize(), not to be opened).
+bool openFile(const QString &path, QFile *file)
 {
-    switch (TextFile::readDecoded(path, text)) {
-    case TextFile::ReadStatus::Ok:
-        return Open::Ok;
-    case TextFile::ReadStatus::Missing:
-        return Open::Missing;
-    default:
-        return Open::Failed;
-    }
+    return TextFile::openForReading(path, file) == TextFile::ReadStatus::Ok;
+}
+
+bool readText(QIODevice &device, QString *text)
+{
+    return TextFile::readDecoded(device, text) == TextFile::ReadStatus::Ok;
 }
 
 // Values of a key that several lines carry go in front of those of the lines
@@ -161,6 +169,17 @@ const QStringList &configDefaults()
         QStringLiteral("0"),
     };
     return defaults;
+}
+
+// A header read from a file or a device into a record: a missing file
+// leaves it as it was, an unreadable one clears it.
+bool takeHeader(const MeasurementHeader &header, QString (&values)[Medicao::HeaderFieldCount])
+{
+    if (header.status() == MeasurementHeader::Status::Missing)
+        return false;
+    for (int i = 0; i < Medicao::HeaderFieldCount; ++i)
+        values[i] = header.value(Medicao::HeaderField(i));
+    return header.status() == MeasurementHeader::Status::Read;
 }
 
 } // namespace
@@ -267,12 +286,12 @@ void Medicao::clearHeader()
 
 bool Medicao::readHeader(const QString &path)
 {
-    const MeasurementHeader header = MeasurementHeader::read(path);
-    if (header.status() == MeasurementHeader::Status::Missing)
-        return false;
-    for (int i = 0; i < HeaderFieldCount; ++i)
-        m_header[i] = header.value(HeaderField(i));
-    return header.status() == MeasurementHeader::Status::Read;
+    return takeHeader(MeasurementHeader::read(path), m_header);
+}
+
+bool Medicao::readHeader(QIODevice &device)
+{
+    return takeHeader(MeasurementHeader::read(device), m_header);
 }
 
 QString Medicao::headerText(const QString &empresaAvaliadora,
@@ -294,6 +313,12 @@ QString Medicao::headerText(const QString &empresaAvaliadora,
         text += QLatin1String(";\n");
     }
     return text;
+}
+
+QByteArray Medicao::headerBytes() const
+{
+    return TextFile::encodeCrLf(headerText(m_header[H_empresa_avaliadora],
+                                           m_header[H_responsavel_tecnico]));
 }
 
 bool Medicao::writeHeader(const QString &path)
@@ -332,15 +357,21 @@ void Medicao::clearResults()
 
 bool Medicao::readResults(const QString &path)
 {
+    QFile file;
+    return openFile(path, &file) && readResults(file);
+}
+
+bool Medicao::readResults(QIODevice &device)
+{
     QString text;
-    if (openText(path, &text) != Open::Ok)
+    if (!readText(device, &text))
         return false;
     clearResults();
 
     const QStringList &keys = profileResultKeys();
+    Interner shared(text.size());
     TextFile::LineReader in(std::move(text));
     in.readLine(); // title
-    Interner shared;
     FrontBlocks perfil[ProfileResultCount];
     FrontBlocks freq;
     // The number of bands read so far decides whether a ruido record
@@ -401,8 +432,14 @@ bool Medicao::readResults(const QString &path)
 
 bool Medicao::readSamples(const QString &path)
 {
+    QFile file;
+    return openFile(path, &file) && readSamples(file);
+}
+
+bool Medicao::readSamples(QIODevice &device)
+{
     QString text;
-    if (openText(path, &text) != Open::Ok)
+    if (!readText(device, &text))
         return false;
 
     // Room for one sample per line, but never more than the text can hold:
@@ -414,9 +451,9 @@ bool Medicao::readSamples(const QString &path)
         column.clear();
         column.reserve(room);
     }
+    Interner shared(text.size());
     TextFile::LineReader in(std::move(text));
     in.readLine(); // title
-    Interner shared;
     QStringView values[SampleColumnCount];
     while (!in.atEnd()) {
         TextFile::FieldReader fields(in.readLine());
@@ -447,8 +484,14 @@ bool Medicao::readSamples(const QString &path)
 
 bool Medicao::readConfig(const QString &path)
 {
+    QFile file;
+    return openFile(path, &file) && readConfig(file);
+}
+
+bool Medicao::readConfig(QIODevice &device)
+{
     QString text;
-    if (openText(path, &text) != Open::Ok)
+    if (!readText(device, &text))
         return false;
     // The first 28 non-empty lines; the rest of the file is not looked at.
     QString lines[ConfigLineCount];
@@ -466,14 +509,19 @@ bool Medicao::readConfig(const QString &path)
     return true;
 }
 
-bool Medicao::saveConfig(const QString &path)
+QByteArray Medicao::configBytes() const
 {
     QString text;
     for (const QString &line : m_config) {
         text += line;
         text += QLatin1String("\r\n");
     }
-    const QByteArray bytes = TextFile::encode(text);
+    return TextFile::encode(text);
+}
+
+bool Medicao::saveConfig(const QString &path)
+{
+    const QByteArray bytes = configBytes();
 
     // The instrument's file first, replaced by a complete copy renamed over
     // it (never deleted beforehand). The local copy records what the
@@ -481,7 +529,7 @@ bool Medicao::saveConfig(const QString &path)
     if (path.isEmpty() || !TextFile::writeBytes(path, bytes))
         return false;
     const QString local = LocalPaths::localConfigFile();
-    QDir().mkpath(QFileInfo(local).absolutePath());
+    PrivateFolder::ensure(QFileInfo(local).absolutePath());
     if (!TextFile::writeBytes(local, bytes))
         qWarning().noquote() << "cannot write the local copy of the configuration:" << local;
     return true;

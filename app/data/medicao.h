@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QIODevice;
+
 // One measurement of the NVX-2200 and the instrument's configuration, as text.
 //
 // Every value is kept exactly as the instrument's files hold it; nothing is
@@ -26,6 +28,10 @@
 // failure leaves the old one as it was. The read and write functions return
 // whether the file was read or written; callers are free to ignore it, since a
 // failure leaves the record (reading) or the file (writing) as documented.
+//
+// Each reader also takes an open device (a QBuffer over bytes in memory):
+// the path form opens the file and calls it, so both follow the same rules;
+// a device that cannot be read counts as an unreadable file.
 class Medicao
 {
 public:
@@ -40,8 +46,11 @@ public:
     // are dropped, so that saving and reading again keeps the text however
     // often it is repeated.
     bool readHeader(const QString &path);
+    bool readHeader(QIODevice &device);
     // Rewrites an existing header file; never creates one.
     bool writeHeader(const QString &path);
+    // The bytes writeHeader writes.
+    QByteArray headerBytes() const;
     // Reads path into this record, then rewrites the file with the given
     // evaluator; the record keeps the evaluator it read. A file that exists
     // but cannot be read is left alone.
@@ -52,18 +61,23 @@ public:
     // missing or unreadable (or too large) file leaves the record unchanged.
     void clearResults();
     bool readResults(const QString &path);
+    bool readResults(QIODevice &device);
     bool readSamples(const QString &path);
+    bool readSamples(QIODevice &device);
 
     // Configuration (config_nvx2200.cfg)
     // Takes the first 28 non-empty lines; a file with fewer changes nothing.
     // True only when the lines were taken.
     bool readConfig(const QString &path);
+    bool readConfig(QIODevice &device);
     // Replaces the instrument's file at path (never deleting it first), then,
     // once that succeeded, writes the same content to the local copy
     // (LocalPaths::localConfigFile(), created when missing). False when the
     // instrument's file could not be written; the local copy then keeps what
     // it held. A local copy that cannot be written is only logged.
     bool saveConfig(const QString &path);
+    // The bytes saveConfig writes to both files.
+    QByteArray configBytes() const;
 
     // Header fields, in file order. Default and cleared value " ", except
     // jornada_de_trabalho " : ". Only observacoes may span several lines.

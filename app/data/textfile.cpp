@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -57,11 +59,25 @@ bool syncToDisk(QFileDevice &file)
 #endif
 }
 
-QByteArray withCrLf(const QString &text)
+// Encoded with every LF as CR LF, in one pass (a replace in the string moves
+// its tail at every LF: quadratic in a text of many lines). False when the
+// bytes would not fit a QByteArray.
+bool withCrLf(const QString &text, QByteArray *out)
 {
-    QString out = text;
-    out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return TextFile::encode(out);
+    const QChar *src = text.constData();
+    const int n = text.size();
+    const qint64 size = n + std::count(src, src + n, QLatin1Char('\n'));
+    if (size > std::numeric_limits<int>::max() - 64)
+        return false;
+    *out = QByteArray(int(size), Qt::Uninitialized);
+    char *dst = out->data();
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = src[i].unicode();
+        if (c == u'\n')
+            *dst++ = '\r';
+        *dst++ = encodeOne(c);
+    }
+    return true;
 }
 
 } // namespace
@@ -100,8 +116,16 @@ void setMaxFileSize(qint64 bytes)
 ReadStatus readDecoded(const QString &path, QString *text, QString *error)
 {
     text->clear();
+    QFile file;
+    const ReadStatus opened = openForReading(path, &file, error);
+    if (opened != ReadStatus::Ok)
+        return opened;
+    return readDecoded(file, text, error);
+}
+
+ReadStatus openForReading(const QString &path, QFile *file, QString *error)
+{
     const auto fail = [&](ReadStatus status, const QString &why) {
-        text->clear();
         if (error)
             *error = why;
         return status;
@@ -114,24 +138,41 @@ ReadStatus readDecoded(const QString &path, QString *text, QString *error)
     // A pipe or a device would block or never end; a folder cannot be read.
     if (!info.isFile())
         return fail(ReadStatus::NotAFile, QStringLiteral("Not a regular file"));
-    const qint64 limit = maxFileSize();
-    if (info.size() > limit)
+    if (info.size() > maxFileSize())
         return fail(ReadStatus::TooLarge, QStringLiteral("File too large"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(ReadStatus::Unreadable, file.errorString());
+    file->setFileName(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return fail(ReadStatus::Unreadable, file->errorString());
+    return ReadStatus::Ok;
+}
+
+ReadStatus readDecoded(QIODevice &device, QString *text, QString *error)
+{
+    text->clear();
+    const auto fail = [&](ReadStatus status, const QString &why) {
+        text->clear();
+        if (error)
+            *error = why;
+        return status;
+    };
+    if (!device.isReadable())
+        return fail(ReadStatus::Unreadable, QStringLiteral("Not open for reading"));
+    const qint64 limit = maxFileSize();
+    const qint64 expected = device.isSequential() ? device.bytesAvailable()
+                                                  : qMax(qint64(0), device.size() - device.pos());
+    if (expected > limit)
+        return fail(ReadStatus::TooLarge, QStringLiteral("File too large"));
 
     // Decoded chunk by chunk into the final string: the raw bytes of the
     // whole file are never held beside their text.
     // Sized exactly: growing a string rounds its capacity up.
-    const qint64 expected = file.size();
-    *text = QString(int(qMin(expected, limit)), Qt::Uninitialized);
+    *text = QString(int(expected), Qt::Uninitialized);
     qint64 pos = 0;
-    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    QByteArray chunk(int(qBound(qint64(4096), expected, qint64(256 * 1024))), Qt::Uninitialized);
     for (;;) {
-        const qint64 n = file.read(chunk.data(), chunk.size());
+        const qint64 n = device.read(chunk.data(), chunk.size());
         if (n < 0)
-            return fail(ReadStatus::Unreadable, file.errorString());
+            return fail(ReadStatus::Unreadable, device.errorString());
         if (n == 0)
             break;
         if (pos + n > limit)  // grew while being read
@@ -271,7 +312,9 @@ bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts)
     for (const auto &item : pathsAndTexts) {
         if (item.first.isEmpty())
             return false;
-        const QByteArray bytes = withCrLf(item.second);
+        QByteArray bytes;
+        if (!withCrLf(item.second, &bytes))
+            return false;
         auto file = std::make_unique<QSaveFile>(item.first);
         if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->flush()
             || !syncToDisk(*file))
@@ -294,9 +337,17 @@ bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts)
     return true;
 }
 
+QByteArray encodeCrLf(const QString &text)
+{
+    QByteArray bytes;
+    withCrLf(text, &bytes);
+    return bytes;
+}
+
 bool write(const QString &path, const QString &text)
 {
-    return writeBytes(path, withCrLf(text));
+    QByteArray bytes;
+    return withCrLf(text, &bytes) && writeBytes(path, bytes);
 }
 
 bool writeLines(const QString &path, const QStringList &lines)

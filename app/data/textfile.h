@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QStringView>
 
+class QFile;
+class QIODevice;
+
 // The instrument and the Windows installations it came from write 8-bit text
 // in the Windows-1252 code page with CR LF line ends. Linux's locale codec is
 // UTF-8, so relying on it would corrupt accented names; every measurement,
@@ -40,8 +43,20 @@ enum class ReadStatus {
 
 // Reads and decodes a regular file of at most maxFileSize() bytes, line ends
 // as they are. On failure *text is left empty and *error (when given) says
-// why in the system's words.
+// why in the system's words. It is openForReading() followed by the
+// device form below.
 ReadStatus readDecoded(const QString &path, QString *text, QString *error = nullptr);
+
+// Opens a regular file of at most maxFileSize() bytes for reading, with the
+// checks of readDecoded() made before the open (a pipe would block it). On
+// failure the file is left closed and *error (when given) says why.
+ReadStatus openForReading(const QString &path, QFile *file, QString *error = nullptr);
+
+// Reads and decodes what a device open for reading holds, from its position
+// to its end: a file opened by openForReading(), or bytes in memory (a
+// QBuffer). More than maxFileSize() bytes is TooLarge, a device that is not
+// readable or fails to read Unreadable.
+ReadStatus readDecoded(QIODevice &device, QString *text, QString *error = nullptr);
 
 // CR LF becomes LF, in place and in linear time; a CR elsewhere stays.
 void toLf(QString &text);
@@ -96,6 +111,10 @@ QStringList splitLines(const QString &text);
 
 // read() followed by splitLines().
 QStringList readLines(const QString &path, bool *ok = nullptr);
+
+// The bytes write() puts in the file for text: Windows-1252, every LF as
+// CR LF.
+QByteArray encodeCrLf(const QString &text);
 
 // Writes text encoded as Windows-1252, every LF written as CR LF, as a
 // text-mode write on Windows does (so write after read gives back the file's

@@ -3,6 +3,7 @@
 #include "firmware/firmwarecipher.h"
 #include "firmware/firmwarelog.h"
 #include "firmware/programminglibrary.h"
+#include "platform/privatefolder.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -28,7 +29,7 @@ FirmwareUpdate::Outcome FirmwareUpdate::runInFolder(const QString &workingFolder
     m_library.setVerbosityLevel(1);
 
     const QString previous = QDir::currentPath();
-    QDir().mkpath(workingFolder);
+    PrivateFolder::ensure(workingFolder);
     QDir::setCurrent(workingFolder);
     const Outcome outcome = run();
     QDir::setCurrent(previous);

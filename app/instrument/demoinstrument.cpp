@@ -1,6 +1,7 @@
 #include "instrument/demoinstrument.h"
 #include "data/fixtures.h"
 #include "platform/localpaths.h"
+#include "platform/privatefolder.h"
 
 #include <QDir>
 
@@ -17,7 +18,7 @@ QString ensure()
     const QString folder = drive + QStringLiteral("/NVX2200");
     if (QDir(folder).exists())
         return drive;
-    QDir().mkpath(folder);
+    PrivateFolder::ensure(folder);
 
     // A week of surveys: different shifts, sampling periods and Usuário
     // settings, one with no pause. Each workday has quiet and loud tasks, a

@@ -1,4 +1,5 @@
 #include "platform/localpaths.h"
+#include "platform/privatefolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +17,7 @@ public:
             m_folder = systemFolder();
             // The user's data location may not exist yet (a first start); the
             // archive's folders are then made one level at a time inside it.
-            QDir().mkpath(m_folder);
+            PrivateFolder::ensure(m_folder);
         }
         return m_folder;
     }

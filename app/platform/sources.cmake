@@ -7,4 +7,5 @@ set(DOSEDESK_PLATFORM_SOURCES
   mountedvolumes.cpp
   processrunner.cpp
   desktopservices.cpp
+  privatefolder.cpp
 )

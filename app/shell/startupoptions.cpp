@@ -4,6 +4,7 @@
 #include "instrument/instrumentscan.h"
 #include "platform/localpaths.h"
 #include "platform/mountedvolumes.h"
+#include "platform/privatefolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -49,6 +50,7 @@ StartupOptions parseOptions(const QStringList &arguments)
                        "For this program: %2")
             .arg(LocalPaths::userDataDir(), LocalPaths::systemFolder()));
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                QStringLiteral("Keep the local data in DIR."),
                                QStringLiteral("DIR"));
@@ -75,7 +77,7 @@ void applyOptions(const StartupOptions &options)
     if (!options.dataDir.isEmpty()) {
         dataDirPaths().setFolder(QFileInfo(options.dataDir).absoluteFilePath());
         LocalPaths::install(&dataDirPaths());
-        QDir().mkpath(LocalPaths::applicationDir());
+        PrivateFolder::ensure(LocalPaths::applicationDir());
     }
     MountedVolumes::clearExtra();
     if (options.demo) {

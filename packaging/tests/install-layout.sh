@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a DESTDIR: every file where Debian expects it and
-# nothing else; the library's links and name; the programs run from there
+# nothing else; the library's links and name; each program's version and
+# manual page; the programs run from there
 # without LD_LIBRARY_PATH; the development files build a program; the
 # installed dosedesk-cli reads a generated measurement. Then the same under
 # another prefix.
@@ -25,6 +26,21 @@ LIB=$D/usr/lib/$MULTIARCH
 readelf -d "$LIB/libprobe-usb-driver.so.1.0.0" | grep -q 'SONAME.*\[libprobe-usb-driver\.so\.1\]' \
     || fail "the library's SONAME is not libprobe-usb-driver.so.1"
 [ "$(readlink "$D/usr/share/java/probix-jni.jar")" = probix-jni-1.0.0.jar ] || fail "probix-jni.jar does not link to the versioned jar"
+
+# Each program says its version (no display needed), and its manual page
+# names it, reads without warnings from man, and holds no path of the build
+# machine.
+for p in dosedesk dosedesk-cli probe-server; do
+    v=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$D/usr/bin/$p" --version 2>&1 | head -n 1)
+    echo "$v" | grep -qE "^$p [0-9]+(\.[0-9]+)+\$" || fail "$p --version prints '$v'"
+    page=$D/usr/share/man/man1/$p.1.gz
+    zcat "$page" >"$WORK/$p.1" || { fail "$p has no manual page"; continue; }
+    grep -qE "^\.TH \"?${p^^}\"? \"?1\"?" "$WORK/$p.1" || fail "the manual page of $p is not $p(1): $(head -n 3 "$WORK/$p.1")"
+    grep -qF -- '\-\-version' "$WORK/$p.1" || fail "the manual page of $p does not list its options"
+    grep -qF -e "$BUILD" -e "$(dirname "$BUILD")" "$WORK/$p.1" && fail "the manual page of $p names a build path"
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about the page of $p: $warnings"
+done
 
 # The icon at each size is a PNG of that size.
 for s in 48 128 256; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed dosedesk, offscreen, with its prefix read-only and a new
 # HOME: the local data goes to the user's data location, created on the
-# first start, and nothing is written beside the program.
+# first start readable by its user only, and nothing is written beside the
+# program.
 #
 # A read-only prefix: for a normal user, the files without write permission;
 # for root, who may write anyway, a read-only bind mount in a mount namespace
@@ -59,6 +60,11 @@ run_until 30 "$DATA" -- || { cat "$WORK/dosedesk.log" >&2; fail "the first start
 printf ':/Translate/ingles.qm' >"$DATA/lingua.lg"
 run_until 30 "$DATA/Z2registros/Arquivos PDF" "$DATA/Z2registros/Perfil" "$DATA/demo-instrument/NVX2200" -- --demo \
     || { cat "$WORK/dosedesk.log" >&2; fail "dosedesk did not make its archive and demo drive in $DATA: $(cd "$DATA" && find . | tr '\n' ' ')"; }
+
+# What dosedesk made for its data is its user's only: the data folder, the
+# folders above it that were missing, the archive and the demo drive.
+open=$(find "$HOME/.local" -type d ! -perm 700)
+[ -z "$open" ] || fail "folders dosedesk made are open to other users: $open"
 
 # Nothing beside the program (a failed write there would pass unnoticed).
 extra=$(cd "$D/usr/bin" && ls -A | grep -vxE 'dosedesk|dosedesk-cli|probe-server' || true)

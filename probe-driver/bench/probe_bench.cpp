@@ -59,7 +59,9 @@ pid_t start_echo(int* port) {
 // Round trips of Probix_SendCommandTcp through a fresh probe-server that also
 // holds `idle` other connections, each served once and then left open.
 bool server_round_trips(const char* devices, int rounds, int idle, std::vector<double>* out) {
-  ServerProcess server(devices);
+  // Past the default bound on one user's connections, the idle ones would
+  // be dropped: the bench wants them all open.
+  ServerProcess server(devices, {"--max-connections-per-user", std::to_string(idle + 8)});
   if (server.port() <= 0) {
     std::printf("probe-server did not start\n");
     return false;

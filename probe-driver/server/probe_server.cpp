@@ -2,12 +2,20 @@
 // probe-usb-driver) and serves them to several local clients at once over the
 // probe server protocol, on loopback.
 //
+// Only the user who runs the server, and root, are served: the kernel tells
+// which user is behind each loopback connection, and other users' connections
+// are closed at once (unless --allow-any-user). The probes' udev rules give
+// them to the user at the seat; a server open to every local account would
+// hand them to anyone.
+//
 // One thread, one epoll loop over every connection: the driver is not
-// thread-safe, and each request is short. Connections are limited only by the
-// process's descriptors. A connection whose request stays incomplete too long
-// is dropped, a client that leaves its replies unread is not read from until
-// it catches up, and each client has one request handled per turn, so no
-// client can starve the others or make the server grow.
+// thread-safe, and each request is short. Each user has a bounded number of
+// connections, and the server keeps descriptors in reserve for the probes:
+// when either limit is reached, the connection idle longest that holds no
+// probe makes room for the new one. A connection whose request stays
+// incomplete too long is dropped, a client that leaves its replies unread is
+// not read from until it catches up, and each client has one request handled
+// per turn, so no client can starve the others or make the server grow.
 //
 // Probe identifiers are stable for the life of the server: a probe that
 // is seen again (same kind, IDs and serial) keeps its identifier. The
@@ -17,6 +25,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -36,6 +45,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "peer_uid.h"
 #include "probe_wire.h"
 #include "probix/probe_usb_driver.h"
 
@@ -45,7 +55,7 @@ using namespace probix_wire;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr uint8_t kVersionMajor = 1;
-constexpr uint8_t kVersionMinor = 1;
+constexpr uint8_t kVersionMinor = 2;
 constexpr uint8_t kVersionPatch = 0;
 
 // A connection whose request stays incomplete this long is dropped; a new
@@ -60,6 +70,13 @@ constexpr size_t kReadChunk = 16 * 1024;
 // backlog instead of spinning on a listening socket that stays readable.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr int kMaxWaitMs = 1000;
+constexpr long kDefaultConnectionsPerUser = 64;
+// Descriptors kept for the probes (libusb holds one per open device, and a
+// few of its own) and for telling who is behind a new connection: clients
+// may take the rest.
+constexpr rlim_t kMaxReservedDescriptors = 64;
+// The user of a connection whose user could not be told (--allow-any-user).
+constexpr uid_t kUnknownUser = uid_t(-1);
 
 volatile sig_atomic_t g_stop = 0;
 
@@ -77,6 +94,7 @@ struct Probe {
 struct Client {
   int id = 0;
   int fd = -1;
+  uid_t uid = kUnknownUser;
   std::map<uint32_t, uint32_t> handles;  // server handle -> probe id
   std::vector<uint8_t> in;               // received; handled up to inAt
   size_t inAt = 0;
@@ -85,15 +103,25 @@ struct Client {
   bool ready = false;                    // a complete request waits for its turn
   uint32_t interest = 0;                 // the epoll events asked for
   uint64_t turn = 0;                     // the loop turn it was last served in
+  SteadyClock::time_point lastActive;    // connected, or last received from
   // Set while the server waits for the rest of a request (or the first one).
   std::optional<SteadyClock::time_point> waitingSince;
 };
 
+struct Settings {
+  uint32_t usbTimeoutMs = 800;
+  long requestTimeoutMs = kDefaultRequestTimeoutMs;
+  size_t connectionsPerUser = kDefaultConnectionsPerUser;
+  bool anyUser = false;
+};
+
 class Server {
  public:
-  Server(uint32_t usbTimeoutMs, long requestTimeoutMs)
-      : usbTimeoutMs_(usbTimeoutMs),
-        requestTimeout_(std::chrono::milliseconds(requestTimeoutMs)),
+  explicit Server(const Settings& settings)
+      : usbTimeoutMs_(settings.usbTimeoutMs),
+        requestTimeout_(std::chrono::milliseconds(settings.requestTimeoutMs)),
+        connectionsPerUser_(settings.connectionsPerUser),
+        anyUser_(settings.anyUser),
         // Stalled connections are looked for a few times per timeout.
         sweepEvery_(std::clamp<SteadyClock::duration>(requestTimeout_ / 10, std::chrono::milliseconds(10),
                                                       std::chrono::milliseconds(250))) {}
@@ -116,6 +144,7 @@ class Server {
     if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, listenFd_, &ev) != 0) return -1;
     socklen_t len = sizeof a;
     getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
+    clientCap_ = client_cap();
     return ntohs(a.sin_port);
   }
 
@@ -215,24 +244,60 @@ class Server {
     for (int id : stalled) drop_client(id);
   }
 
+  // How many clients the descriptor limit leaves room for, after those open
+  // now and a reserve for the probes.
+  static size_t client_cap() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    rlim_t open = 0;
+    for (int fd = 0; rlim_t(fd) < files.rlim_cur && fd < 4096; ++fd) open += fcntl(fd, F_GETFD) != -1;
+    const rlim_t reserve = std::min(kMaxReservedDescriptors, files.rlim_cur / 4);
+    return files.rlim_cur > open + reserve ? size_t(files.rlim_cur - open - reserve) : 1;
+  }
+
   void accept_clients() {
     for (;;) {
+      // At the limit, a connection idle long makes room, or the new ones
+      // wait in the backlog until a client leaves.
+      if (clients_.size() >= clientCap_) {
+        pollfd pending{listenFd_, POLLIN, 0};
+        if (poll(&pending, 1, 0) != 1) return;
+        if (!make_room(std::nullopt)) {
+          pause_accepting();
+          return;
+        }
+      }
       int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-          acceptPausedUntil_ = SteadyClock::now() + kAcceptPause;
-          set_accepting(false);
-        }
+        const int error = errno;
+        if (error == EINTR || error == ECONNABORTED) continue;
+        // Out of our own descriptors (the reserve went to the probes): an
+        // idle client makes room. Out of the system's: wait, dropping nobody.
+        if (error == EMFILE && make_room(std::nullopt)) continue;
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) pause_accepting();
         return;
+      }
+      const std::optional<uid_t> uid = peer_uid::of_connection(fd);
+      if (!peer_uid::admitted(uid, owner_, anyUser_)) {
+        note_once(refusedUsers_, uid.value_or(kUnknownUser),
+                  "refused a connection of another user; run with --allow-any-user to serve everyone");
+        close(fd);
+        continue;
+      }
+      const uid_t user = uid.value_or(kUnknownUser);
+      if (perUser_[user] >= connectionsPerUser_ && !make_room(user)) {
+        note_once(fullUsers_, user, "refused a connection: this user's connections all hold probes or are busy");
+        close(fd);
+        continue;
       }
       int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       Client c;
       c.id = nextClientId_++;
       c.fd = fd;
+      c.uid = user;
       c.interest = EPOLLIN;
-      c.waitingSince = SteadyClock::now();
+      c.waitingSince = c.lastActive = SteadyClock::now();
       epoll_event ev{};
       ev.events = c.interest;
       ev.data.u64 = uint64_t(c.id);
@@ -240,8 +305,37 @@ class Server {
         close(fd);
         continue;
       }
+      ++perUser_[user];
       clients_.emplace(c.id, std::move(c));
     }
+  }
+
+  void pause_accepting() {
+    acceptPausedUntil_ = SteadyClock::now() + kAcceptPause;
+    set_accepting(false);
+  }
+
+  // Drops the connection of `user` (of anyone, without one) idle longest
+  // among those that hold no probe and have no request or reply waiting.
+  // A client that just connected is the last to go. False when there is none.
+  bool make_room(std::optional<uid_t> user) {
+    const Client* victim = nullptr;
+    for (const auto& [id, c] : clients_) {
+      if ((user && c.uid != *user) || !c.handles.empty() || c.ready || !c.out.empty()) continue;
+      if (!victim || c.lastActive < victim->lastActive) victim = &c;
+    }
+    if (!victim) return false;
+    drop_client(victim->id);
+    return true;
+  }
+
+  // One line on stderr the first time something happens to a user.
+  static void note_once(std::set<uid_t>& noted, uid_t user, const char* what) {
+    if (!noted.insert(user).second) return;
+    if (user == kUnknownUser)
+      std::fprintf(stderr, "probe-server: %s (user unknown)\n", what);
+    else
+      std::fprintf(stderr, "probe-server: %s (uid %u)\n", what, unsigned(user));
   }
 
   // Handles what epoll reported (nothing, for a turn of a waiting request);
@@ -255,6 +349,7 @@ class Server {
       ssize_t n = recv(c.fd, buf, sizeof buf, 0);
       if (n == 0) return false;
       if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+      c.lastActive = SteadyClock::now();
       c.in.erase(c.in.begin(), c.in.begin() + long(c.inAt));
       c.inAt = 0;
       c.in.insert(c.in.end(), buf, buf + n);
@@ -330,6 +425,7 @@ class Server {
     for (auto& [handle, probeId] : c.handles) release(c.id, probeId);
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
     close(c.fd);
+    if (--perUser_[c.uid] == 0) perUser_.erase(c.uid);
     clients_.erase(it);
   }
 
@@ -545,6 +641,12 @@ class Server {
 
   uint32_t usbTimeoutMs_;
   SteadyClock::duration requestTimeout_;
+  size_t connectionsPerUser_;
+  bool anyUser_;
+  const uid_t owner_ = geteuid();
+  size_t clientCap_ = SIZE_MAX;
+  std::map<uid_t, size_t> perUser_;  // open connections per user
+  std::set<uid_t> refusedUsers_, fullUsers_;
   SteadyClock::duration sweepEvery_;
   SteadyClock::time_point nextSweep_{};
   SteadyClock::time_point acceptPausedUntil_{};
@@ -563,15 +665,29 @@ class Server {
 
 void on_signal(int) { g_stop = 1; }
 
-void usage() {
-  std::printf(
-      "usage: probe-server [--port N] [--usb-timeout MS] [--request-timeout MS]\n"
-      "Shares this machine's Probix probes with local tools over TCP on 127.0.0.1.\n"
+void usage(FILE* to) {
+  std::fprintf(to,
+      "Usage: probe-server [OPTION]...\n"
+      "Shares this machine's Probix debug probes with the local tools of the user\n"
+      "who runs it, over TCP on 127.0.0.1, through probe-usb-driver.\n"
+      "\n"
+      "Only that user and root are served: the kernel tells which user is behind\n"
+      "each connection, and other users' connections are closed at once.\n"
+      "\n"
+      "Options:\n"
       "  --port N              TCP port (default %u; 0 picks a free one and prints it)\n"
       "  --usb-timeout MS      timeout of each USB transfer (default 800)\n"
       "  --request-timeout MS  drop a connection whose request stays incomplete\n"
-      "                        this long, or that sends none at all (default %ld)\n",
-      unsigned(kDefaultPort), kDefaultRequestTimeoutMs);
+      "                        this long, or that sends none at all (default %ld)\n"
+      "  --max-connections-per-user N\n"
+      "                        connections one user may hold (default %ld); past it,\n"
+      "                        the one idle longest that holds no probe is dropped\n"
+      "  --allow-any-user      serve every local user, as older versions did\n"
+      "  --help                print this help and exit\n"
+      "  --version             print the version and exit\n"
+      "\n"
+      "It runs until SIGINT or SIGTERM.\n",
+      unsigned(kDefaultPort), kDefaultRequestTimeoutMs, kDefaultConnectionsPerUser);
 }
 
 }  // namespace
@@ -580,22 +696,34 @@ int main(int argc, char** argv) {
   long port = kDefaultPort;
   long usbTimeout = 800;
   long requestTimeout = kDefaultRequestTimeoutMs;
+  long perUser = kDefaultConnectionsPerUser;
+  bool anyUser = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto number = [&](long lo, long hi, long* v) {
       if (i + 1 >= argc) return false;
       char* end = nullptr;
+      errno = 0;
       *v = std::strtol(argv[++i], &end, 10);
-      return *end == '\0' && *v >= lo && *v <= hi;
+      return *end == '\0' && errno == 0 && *v >= lo && *v <= hi;
     };
     if (a == "--port" && number(0, 65535, &port)) continue;
     if (a == "--usb-timeout" && number(1, 60000, &usbTimeout)) continue;
     if (a == "--request-timeout" && number(1, 3600000, &requestTimeout)) continue;
+    if (a == "--max-connections-per-user" && number(1, 1000000, &perUser)) continue;
+    if (a == "--allow-any-user") {
+      anyUser = true;
+      continue;
+    }
     if (a == "--help" || a == "-h") {
-      usage();
+      usage(stdout);
       return 0;
     }
-    usage();
+    if (a == "--version") {
+      std::printf("probe-server %u.%u.%u\n", kVersionMajor, kVersionMinor, kVersionPatch);
+      return 0;
+    }
+    usage(stderr);
     return 2;
   }
   struct sigaction sa{};
@@ -610,7 +738,12 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
 
-  Server server{static_cast<uint32_t>(usbTimeout), requestTimeout};
+  Settings settings;
+  settings.usbTimeoutMs = uint32_t(usbTimeout);
+  settings.requestTimeoutMs = requestTimeout;
+  settings.connectionsPerUser = size_t(perUser);
+  settings.anyUser = anyUser;
+  Server server{settings};
   int bound = server.listen_on(uint16_t(port));
   if (bound < 0) {
     std::fprintf(stderr, "probe-server: cannot listen on 127.0.0.1:%ld: %s\n", port, std::strerror(errno));

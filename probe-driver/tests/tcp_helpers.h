@@ -2,6 +2,7 @@
 // raw protocol client, and a scripted server that answers as told.
 #pragma once
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -103,10 +104,12 @@ inline int connect_loopback(int port) {
 }
 
 // probe-server over the simulated bus, as a child process on a free port,
-// with extra options and, if given, a lower limit of open descriptors.
+// with extra options and, if given, a lower limit of open descriptors and
+// another user (a test run by root).
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& devices, std::vector<std::string> options = {}, rlim_t maxFiles = 0) {
+  explicit ServerProcess(const std::string& devices, std::vector<std::string> options = {}, rlim_t maxFiles = 0,
+                         uid_t user = 0) {
     const char* bin = std::getenv("PROBE_SERVER_BIN");
     if (!bin) {
       std::printf("PROBE_SERVER_BIN is not set\n");
@@ -116,6 +119,9 @@ class ServerProcess {
     if (pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      // Another user first: changing it would clear the signal below.
+      if (user && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0))
+        _exit(126);
       prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive a test that crashed
       dup2(out[1], 1);
       close(out[0]);

@@ -1,14 +1,20 @@
 // probe-server under load: many idle, stalled or non-reading connections,
-// requests split or run together on the wire, and malformed ones. The server
-// runs over the simulated bus in a child process; raw sockets play the
-// hostile clients, forked processes using the library the well-behaved ones.
+// requests split or run together on the wire, and malformed ones; the users
+// it serves and the connections it keeps at its limits. The server runs over
+// the simulated bus in a child process; raw sockets play the hostile clients,
+// forked processes using the library the well-behaved ones.
 #include <fcntl.h>
+#include <grp.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "check.h"
+#include "peer_uid.h"
 #include "probe_ids.h"
 #include "probe_request.h"
 #include "probe_wire.h"
@@ -42,6 +48,29 @@ bool count_round_trip(int fd) {
   if (!send_all(fd, kCountRequest)) return false;
   Bytes r = read_n(fd, 4, 10000);
   return r.size() == 4 && get32(r.data()) == 3;
+}
+
+// Opens the first listed probe on a raw connection (not exclusively); its
+// server handle, or 0.
+uint32_t open_first_probe(int fd) {
+  Bytes info = cat(Bytes{code(Request::DeviceInfo), 0, 0, 0}, word(sizeof(TDeviceInfo2)));
+  if (!send_all(fd, info)) return 0;
+  Bytes infoReply = read_n(fd, 4 + sizeof(TDeviceInfo2), 5000);
+  if (infoReply.size() != 4 + sizeof(TDeviceInfo2) || get32(infoReply.data()) != PROBE_OK) return 0;
+  const Bytes open = cat(cat(Bytes{code(Request::Open), 0, 0, 0}, word(get32(infoReply.data() + 4))), Bytes{0, 0, 0, 0});
+  if (!send_all(fd, open)) return 0;
+  Bytes openReply = read_n(fd, 8, 5000);
+  return openReply.size() == 8 && get32(openReply.data()) == PROBE_OK ? get32(openReply.data() + 4) : 0;
+}
+
+// A read through `handle` answered with the simulated firmware's pattern.
+bool probe_read(int fd, uint32_t handle, uint8_t op) {
+  if (!send_all(fd, read_request(handle, op, 16))) return false;
+  Bytes r = read_n(fd, 4 + 16, 5000);
+  if (r.size() != 4 + 16 || get32(r.data()) != PROBE_OK) return false;
+  for (int k = 0; k < 16; ++k)
+    if (r[4 + size_t(k)] != uint8_t(op ^ k)) return false;
+  return true;
 }
 
 // True once the server has closed `fd` (end of stream or reset).
@@ -98,7 +127,8 @@ int concurrent_sessions(int port, int n) {
 }  // namespace
 
 TEST(idle_and_stalled_connections_do_not_starve_clients) {
-  ServerProcess server(sim_devices());
+  // Room for all of them, so that they stay connected.
+  ServerProcess server(sim_devices(), {"--max-connections-per-user", "1000"});
   CHECK(server.port() > 0);
   // Three hundred connections that send nothing, or the first byte of a
   // command and then nothing, are all still open while the tools work.
@@ -118,9 +148,8 @@ TEST(idle_and_stalled_connections_do_not_starve_clients) {
 }
 
 TEST(stalled_requests_are_dropped_and_held_connections_kept) {
-  // A short timeout, and few enough descriptors that most connections wait
-  // in the backlog until stalled ones are dropped.
-  ServerProcess server(sim_devices(), {"--request-timeout", "300"}, 64);
+  // A short timeout, and room for every connection: only the clock drops them.
+  ServerProcess server(sim_devices(), {"--request-timeout", "300", "--max-connections-per-user", "1000"});
   CHECK(server.port() > 0);
   // A connection held open between complete requests, as the library holds it.
   int held = connect_loopback(server.port());
@@ -255,18 +284,8 @@ TEST(requests_split_or_run_together_are_all_answered) {
   int fd = connect_loopback(server.port());
   // Open the plain probe, then a read, a count and a version request, sent
   // one byte at a time and then all in one piece.
-  Bytes info{code(Request::DeviceInfo), 0, 0, 0};
-  info = cat(info, word(sizeof(TDeviceInfo2)));
-  send_all(fd, info);
-  Bytes infoReply = read_n(fd, 4 + sizeof(TDeviceInfo2), 5000);
-  if (!CHECK_EQ(infoReply.size(), size_t(4 + sizeof(TDeviceInfo2)))) return;
-  const uint32_t probeId = get32(infoReply.data() + 4);
-  Bytes open{code(Request::Open), 0, 0, 0};
-  open = cat(cat(open, word(probeId)), Bytes{0, 0, 0, 0});
-  send_all(fd, open);
-  Bytes openReply = read_n(fd, 8, 5000);
-  if (!CHECK_EQ(openReply.size(), size_t(8))) return;
-  const uint32_t handle = get32(openReply.data() + 4);
+  const uint32_t handle = open_first_probe(fd);
+  if (!CHECK(handle != 0)) return;
 
   const Bytes batch = cat(cat(read_request(handle, 0x21, 40), kCountRequest), Bytes{code(Request::Version), 1, 0, 0});
   Bytes expected = word(PROBE_OK);
@@ -298,6 +317,229 @@ TEST(requests_split_or_run_together_are_all_answered) {
   }
   CHECK(count_round_trip(bystander));
   close(bystander);
+}
+
+TEST(descriptor_limit_drops_idle_connections_first) {
+  // 64 descriptors and no bound per user: the descriptors are the limit.
+  ServerProcess server(sim_devices(), {"--max-connections-per-user", "100000"}, 64);
+  CHECK(server.port() > 0);
+  // A tool that holds a probe, then far more connections than descriptors,
+  // each served once and left open, as by tools that never disconnect.
+  int holder = connect_loopback(server.port());
+  const uint32_t handle = open_first_probe(holder);
+  CHECK(handle != 0);
+  std::vector<int> idle;
+  int served = 0;
+  for (int i = 0; i < 150; ++i) {
+    int fd = connect_loopback(server.port());
+    if (!CHECK(fd >= 0)) break;
+    idle.push_back(fd);
+    if (!count_round_trip(fd)) break;  // waited 10 s in the backlog
+    ++served;
+  }
+  CHECK_EQ(served, 150);
+  // The ones idle longest made room; the newest are still connected, and
+  // the tool keeps its probe.
+  const auto closed = std::count_if(idle.begin(), idle.end(), closed_by_peer);
+  CHECK(closed >= 150 - 64);
+  CHECK(closed_by_peer(idle.front()));
+  CHECK(!closed_by_peer(idle.back()));
+  CHECK(!closed_by_peer(holder));
+  CHECK(probe_read(holder, handle, 0x5A));
+  CHECK_EQ(concurrent_sessions(server.port(), 3), 3);
+  close(holder);
+  for (int fd : idle) close(fd);
+}
+
+TEST(connections_per_user_are_bounded) {
+  struct Case {
+    std::vector<std::string> options;
+    size_t bound;
+    bool holdProbes;
+  };
+  const Case cases[] = {
+      {{}, 64, false},                                // the default; the one idle longest goes
+      {{"--max-connections-per-user", "4"}, 4, true},  // all hold a probe: the new one is refused
+  };
+  for (const Case& c : cases) {
+    ServerProcess server(sim_devices(), c.options);
+    std::vector<int> fds;
+    for (size_t i = 0; i < c.bound; ++i) {
+      fds.push_back(connect_loopback(server.port()));
+      CHECK(c.holdProbes ? open_first_probe(fds.back()) != 0 : count_round_trip(fds.back()));
+    }
+    int extra = connect_loopback(server.port());
+    if (c.holdProbes) {
+      CHECK(!count_round_trip(extra));
+      CHECK(closed_by_peer(extra));
+      for (int fd : fds) CHECK(count_round_trip(fd));
+    } else {
+      CHECK(count_round_trip(extra));
+      CHECK(closed_by_peer(fds.front()));
+      CHECK(std::none_of(fds.begin() + 1, fds.end(), closed_by_peer));
+    }
+    close(extra);
+    for (int fd : fds) close(fd);
+  }
+}
+
+// ---- who is served ---------------------------------------------------------
+
+constexpr int kSkipped = 77;
+constexpr uid_t kOwner = 61010, kOther = 61011;
+
+// Runs `fn` in a child process as `user` (a test run by root); true when it
+// returned true.
+bool as_user(uid_t user, const std::function<bool()>& fn) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (user != geteuid() &&
+        (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 || setresuid(user, user, user) != 0))
+      _exit(126);
+    _exit(fn() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string read_text(const char* path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The two ends of a connected socket, as peer_uid takes them.
+std::pair<peer_uid::Endpoint, peer_uid::Endpoint> ends(int fd) {
+  sockaddr_in own{}, other{};
+  socklen_t a = sizeof own, b = sizeof other;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&own), &a);
+  getpeername(fd, reinterpret_cast<sockaddr*>(&other), &b);
+  return {{own.sin_addr.s_addr, own.sin_port}, {other.sin_addr.s_addr, other.sin_port}};
+}
+
+TEST(peer_user_decisions_and_the_connection_table) {
+  struct Decision {
+    std::optional<uid_t> peer;
+    uid_t owner;
+    bool anyUser;
+    bool admitted;
+  };
+  const Decision decisions[] = {
+      {1000, 1000, false, true},  {0, 1000, false, true},          {1001, 1000, false, false},
+      {std::nullopt, 1000, false, false}, {1001, 1000, true, true}, {std::nullopt, 1000, true, true},
+      {1000, 0, false, false},    {0, 0, false, true},
+  };
+  for (const Decision& d : decisions) CHECK_EQ(peer_uid::admitted(d.peer, d.owner, d.anyUser), d.admitted);
+
+  // /proc/net/tcp as the kernel writes it: addresses as the stored word in
+  // hexadecimal, ports in host order.
+  auto at = [](const char* addr, uint16_t port) { return peer_uid::Endpoint{inet_addr(addr), htons(port)}; };
+  auto text = [](peer_uid::Endpoint e) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%08X:%04X", unsigned(e.addr), unsigned(ntohs(e.port)));
+    return std::string(b);
+  };
+  const peer_uid::Endpoint server = at("127.0.0.1", 7184), client = at("127.0.0.1", 40000),
+                           closing = at("127.0.0.1", 40001), other = at("127.0.0.2", 40002),
+                           cut = at("127.0.0.1", 40003), any = at("0.0.0.0", 0);
+  auto row = [&](peer_uid::Endpoint l, peer_uid::Endpoint r, const char* state, const char* uid) {
+    return "   0: " + text(l) + " " + text(r) + " " + state + " 00000000:00000000 00:00000000 00000000 " + uid +
+           "        0 12345 1 0000000000000000 100 0 0 10 0\n";
+  };
+  const std::string table =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n" +
+      row(server, any, "0A", "    0") + row(client, server, "01", " 1000") + row(server, client, "01", " 2000") +
+      row(closing, server, "06", "    0") + row(other, server, "01", " 1001") + "   5: " + text(cut) + " " +
+      text(server) + " 01 00000000:00000000\n";
+  struct Lookup {
+    peer_uid::Endpoint local, remote;
+    std::optional<uid_t> uid;
+  };
+  const Lookup lookups[] = {
+      {client, server, 1000},                      // the client's socket
+      {server, client, 2000},                      // the server's end of it
+      {closing, server, std::nullopt},             // closed: TIME_WAIT shows root
+      {other, server, 1001},                       // another loopback address
+      {at("127.0.0.1", 40002), server, std::nullopt},  // same port, other address
+      {cut, server, std::nullopt},                 // a line cut short
+      {server, any, std::nullopt},                 // listening, not connected
+  };
+  for (const Lookup& l : lookups) CHECK(peer_uid::in_proc_net_tcp(table, l.local, l.remote) == l.uid);
+  CHECK(!peer_uid::in_proc_net_tcp("", client, server));
+}
+
+// Both ways of asking the kernel, on real connections of this process and,
+// as root, of another user.
+TEST(peer_user_of_real_connections) {
+  int port = 0;
+  const int listener = listen_loopback(&port);
+  // Accepts the next connection and asks who made its other end.
+  auto check_user = [&](uid_t expected) {
+    const int accepted = accept(listener, nullptr, nullptr);
+    const auto [ours, theirs] = ends(accepted);
+    CHECK(peer_uid::of_connection(accepted) == expected);
+    CHECK(peer_uid::by_sock_diag(theirs, ours) == expected);
+    CHECK(peer_uid::in_proc_net_tcp(read_text("/proc/net/tcp"), theirs, ours) == expected);
+    CHECK(!peer_uid::by_sock_diag(theirs, peer_uid::Endpoint{ours.addr, htons(uint16_t(ntohs(ours.port) + 1))}));
+    close(accepted);
+  };
+  const int own = connect_loopback(port);
+  check_user(geteuid());
+  close(own);
+  if (geteuid() == 0) {
+    // Another user's connection, kept open until the parent has looked.
+    int hold[2];
+    CHECK(pipe(hold) == 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(hold[1]);
+      if (setgroups(0, nullptr) != 0 || setresgid(kOther, kOther, kOther) != 0 ||
+          setresuid(kOther, kOther, kOther) != 0 || connect_loopback(port) < 0)
+        _exit(1);
+      char c;
+      _exit(read(hold[0], &c, 1) == 0 ? 0 : 1);
+    }
+    close(hold[0]);
+    check_user(kOther);
+    close(hold[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } else {
+    std::printf("  (not root: no connection of another user tried)\n");
+  }
+  close(listener);
+}
+
+// A second local account cannot talk to another user's probe-server.
+TEST(only_the_owner_and_root_are_served) {
+  if (geteuid() != 0) {
+    std::printf("SKIP: running clients and the server as other users needs root\n");
+    std::exit(kSkipped);
+  }
+  struct Case {
+    std::vector<std::string> options;
+    uid_t client;
+    bool served;
+  };
+  const Case cases[] = {
+      {{}, kOwner, true},
+      {{}, 0, true},
+      {{}, kOther, false},
+      {{"--allow-any-user"}, kOther, true},
+  };
+  for (const Case& c : cases) {
+    ServerProcess server(sim_devices(), c.options, 0, kOwner);
+    if (!CHECK(server.port() > 0)) continue;
+    const std::string address = ":" + std::to_string(server.port());
+    auto through_library = [&] {
+      return Probix_ReenumerateTcp(2, 0, address.c_str(), 0) == PROBE_OK && Probix_GetNbDevices(2) == 3;
+    };
+    if (!CHECK_EQ(as_user(c.client, through_library), c.served))
+      std::printf("    uid %u\n", unsigned(c.client));
+    // A refused user disturbs nobody.
+    CHECK(as_user(kOwner, through_library));
+  }
 }
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -236,6 +237,8 @@ void TestCli::errors_data()
     QTest::newRow("fixture, unknown option") << QStringList{"fixture", tmp, "--loud"} << 1 << "unknown option --loud";
     QTest::newRow("fixture, bad number") << QStringList{"fixture", tmp, "--samples", "-3"} << 1
                                          << "bad value for --samples: -3";
+    QTest::newRow("fixture, more samples than a reader takes")
+        << QStringList{"fixture", tmp + "/huge", "--samples", "2147483647"} << 1 << "--samples must be at most 1100143";
     QTest::newRow("fixture, period out of range") << QStringList{"fixture", tmp, "--period", "11"} << 1
                                                   << "--period must be 1 to 10";
     QTest::newRow("fixture, option without value") << QStringList{"fixture", tmp, "--seed"} << 1
@@ -434,6 +437,10 @@ void TestCli::help()
     QCOMPARE(sub.code, 0);
     QVERIFY(sub.out.contains("--pause-length"));
     QCOMPARE(cli({"help", "dump"}).code, 0);
+    const Run version = cli({"--version"});
+    QCOMPARE(version.code, 0);
+    QVERIFY2(QRegularExpression("^dosedesk-cli [0-9]+(\\.[0-9]+)+\n$").match(QString(version.out)).hasMatch(),
+             version.out.constData());
 }
 
 // A QApplication at 96 dpi, as the drawing commands make theirs, so that

@@ -1,15 +1,16 @@
 // Header reader and writer. Beyond not crashing: whatever a header file holds,
 // writing the record read from it and reading that again gives the same
-// record, value for value, and stamping an evaluator changes only those two
+// record, value for value; through files, the path reader agrees, the file
+// written is headerBytes(), and stamping an evaluator changes only those two
 // fields.
 #include "data/fuzz/fuzzcommon.h"
 #include "data/medicao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = writeInput(data, size, "in.head");
+    MemoryFile input(data, size);
     Medicao first;
-    FUZZ_CHECK(first.readHeader(path));
+    FUZZ_CHECK(first.readHeader(input));
     const QStringList values = first.headerValues();
     FUZZ_CHECK(values.size() == Medicao::HeaderFieldCount);
     for (int i = 0; i < values.size(); ++i) {
@@ -23,10 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Whatever was read is a record the format can hold: written and read
     // again, every value comes back as it was.
-    FUZZ_CHECK(first.writeHeader(path));
+    const QByteArray written = first.headerBytes();
+    MemoryFile writtenFile(written);
     Medicao again;
-    FUZZ_CHECK(again.readHeader(path));
+    FUZZ_CHECK(again.readHeader(writtenFile));
     FUZZ_CHECK(again.headerValues() == values);
+
+    if (!throughFiles())
+        return 0;
+    const QString path = writeInput(data, size, "in.head");
+    Medicao fromPath;
+    FUZZ_CHECK(fromPath.readHeader(path));
+    FUZZ_CHECK(fromPath.headerValues() == values);
+    FUZZ_CHECK(fromPath.writeHeader(path));
+    FUZZ_CHECK(fileBytes(path) == written);
 
     Medicao stamped;
     FUZZ_CHECK(stamped.rewriteEvaluator(path, QStringLiteral("Empresa "), QStringLiteral("Técnico ")));

@@ -5,9 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = writeInput(data, size, "in.hist");
+    MemoryFile input(data, size);
     Medicao m;
-    FUZZ_CHECK(m.readResults(path));
+    FUZZ_CHECK(m.readResults(input));
     const QString blank = QStringLiteral(" ");
     for (int i = 0; i < Medicao::ProfileResultCount; ++i) {
         const QVector<QString> v = m.profileResult(i);
@@ -20,9 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                              m.exceedanceTempoUser()})
         FUZZ_CHECK(!s.isEmpty() && !s.contains(QLatin1Char(';')));
 
-    // Reading the same file again gives the same record.
-    Medicao again;
-    FUZZ_CHECK(again.readResults(path));
-    FUZZ_CHECK(again.ruido() == m.ruido() && again.freq() == m.freq() && again.dose() == m.dose());
+    // Reading the same bytes again into that record gives the same record:
+    // nothing of the first read is left over.
+    const Medicao first = m;
+    MemoryFile same(data, size);
+    FUZZ_CHECK(m.readResults(same));
+    FUZZ_CHECK(m.ruido() == first.ruido() && m.freq() == first.freq());
+    FUZZ_CHECK(m.exceedanceCount() == first.exceedanceCount() && m.exceedanceTempo() == first.exceedanceTempo()
+               && m.exceedanceCountUser() == first.exceedanceCountUser()
+               && m.exceedanceTempoUser() == first.exceedanceTempoUser());
+    for (int i = 0; i < Medicao::ProfileResultCount; ++i)
+        FUZZ_CHECK(m.profileResult(i) == first.profileResult(i));
     return 0;
 }

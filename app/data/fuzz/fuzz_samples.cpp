@@ -5,9 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = writeInput(data, size, "in.dat");
+    MemoryFile input(data, size);
     Medicao m;
-    FUZZ_CHECK(m.readSamples(path));
+    FUZZ_CHECK(m.readSamples(input));
     const int rows = m.amostra_tempo().size();
     FUZZ_CHECK(rows <= int(size) / 10 + 1);
     for (int c = 0; c < Medicao::SampleColumnCount; ++c) {

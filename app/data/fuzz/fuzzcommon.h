@@ -1,6 +1,9 @@
 #pragma once
-// Shared by the fuzz targets. The readers take file paths, so each input is
-// written to a file in a scratch folder of the fuzzing process first.
+// Shared by the fuzz targets. Every input is read from memory, through the
+// readers' device form, which their path form calls; the file system comes
+// in only where a property is about files (see throughFiles()).
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,8 +16,32 @@
 #include <cstdio>
 #include <cstdlib>
 
-// In memory where possible: the writers sync every file they replace, which
-// on a disk would hold each run to a few executions per second.
+// Bytes as a device open for reading, without a copy.
+class MemoryFile : public QBuffer
+{
+public:
+    explicit MemoryFile(const QByteArray &bytes)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+    MemoryFile(const uint8_t *data, size_t size)
+        : MemoryFile(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)))
+    {
+    }
+};
+
+// Writing and renaming files costs far more than parsing a small input, so
+// the properties about files (the writers' output, the path form of the
+// readers) are checked on one input in 32; the rest stay in memory.
+inline bool throughFiles()
+{
+    static unsigned count = 0;
+    return count++ % 32 == 0;
+}
+
+// In memory where possible: a file system on a disk would slow the runs
+// that go through files.
 inline QString scratchPath(const char *name)
 {
     static QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
@@ -33,4 +60,11 @@ inline QString writeInput(const uint8_t *data, size_t size, const char *name)
         abort();
     }
     return path;
+}
+
+inline QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::ReadOnly));
+    return f.readAll();
 }

@@ -157,6 +157,7 @@ void TestConfig::saveIsByteExact()
         "18:00:00\r\n0\r\n";
     QCOMPARE(readFile(instrumentFile()), expected);
     QCOMPARE(readFile(LocalPaths::localConfigFile()), expected);
+    QCOMPARE(m.configBytes(), expected);
     QCOMPARE(filesIn(m_dir->filePath(QStringLiteral("NVX2200"))), QStringList{"config_nvx2200.cfg"});
 }
 

@@ -1,5 +1,6 @@
 #include "data/fixtures.h"
 #include "data/medicao.h"
+#include "data/textfile.h"
 #include "testsupport/files.h"
 
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@ private slots:
     void levelsArePlausible();
     void resultsAndBands();
     void periodAndNamesFollowOptions();
+    void sampleCountBoundedByTheReaders();
     void identificationIsWindows1252();
     void config();
 
@@ -184,6 +186,33 @@ void TestFixtures::periodAndNamesFollowOptions()
     // A file where the folder should be: nothing can be written.
     QVERIFY(writeFile(m_dir.filePath("blocked"), "x"));
     QCOMPARE(Fixtures::writeMeasurement(m_dir.filePath("blocked"), o), QString());
+}
+
+void TestFixtures::sampleCountBoundedByTheReaders()
+{
+    // With a small read limit, the largest count still makes a sample file
+    // the readers take whole, and one more is refused before anything is
+    // written (instead of failing to allocate, or writing what no reader
+    // opens).
+    TextFile::setMaxFileSize(64 * 1024);
+    const int largest = Fixtures::maxSamples();
+    Fixtures::MeasurementOptions o;
+    o.samples = largest;
+    const QString base = Fixtures::writeMeasurement(m_dir.filePath("largest"), o);
+    Medicao m;
+    const bool read = !base.isEmpty() && m.readSamples(base + ".dat");
+    const qint64 size = QFileInfo(base + ".dat").size();
+    o.samples = largest + 1;
+    const QString past = Fixtures::writeMeasurement(m_dir.filePath("past"), o);
+    TextFile::setMaxFileSize(0);
+
+    QVERIFY(read);
+    QCOMPARE(m.amostra_tempo().size(), largest);
+    // Within the limit, and not far below it (lines are 61 bytes at most).
+    QVERIFY2(size <= 64 * 1024 && size > 56 * 1024, qPrintable(QString::number(size)));
+    QCOMPARE(past, QString());
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("past")));
+    QVERIFY(Fixtures::maxSamples() > 1000000);  // the default limit leaves a million samples
 }
 
 void TestFixtures::identificationIsWindows1252()

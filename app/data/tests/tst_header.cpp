@@ -241,6 +241,7 @@ void TestHeader::writeIsByteExact()
         "l_calibradorFinal;94.1;\r\n"
         "observacoes;Protetor auricular em uso.\r\nCusto \x80 1.200 ;\r\n";
     QCOMPARE(readFile(path), expected);
+    QCOMPARE(m.headerBytes(), expected);
 
     // Reading it back gives the same record, and writing that the same bytes.
     Medicao back;

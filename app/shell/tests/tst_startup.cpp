@@ -1,5 +1,6 @@
 #include "testsupport/dialogdriver.h"
 #include "testsupport/filesizelimit.h"
+#include "platform/processrunner.h"
 #include "shell/language.h"
 #include "shell/widgets/mainwindow.h"
 #include "viewer/widgets/medidas.h"
@@ -7,6 +8,12 @@
 #include "testsupport/testenv.h"
 
 #include <QAction>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <qplatformdefs.h>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +35,8 @@ private slots:
     void firstRunAsksAndStores();
     void firstRunCancelledStoresNothing();
     void firstRunStoreFailureIsShown();
+    void installerBatchFileIsNotRunHere();
+    void newDataFoldersArePrivate();
     void storedLanguage_data();
     void storedLanguage();
     void pageStackAndWindow();
@@ -86,10 +95,14 @@ void StartupTest::firstRunAsksAndStores()
     Startup::chooseLanguage(*translator);
     QVERIFY(driver->fired());
 
+#ifdef Q_OS_WIN
     // The installer runs first, with the fixed path and wait.
     QCOMPARE(env->processes.runs.size(), 1);
     QCOMPARE(env->processes.runs[0].program, QCoreApplication::applicationDirPath() + "/Drivers/DFU_Driver/Halvex32Bootloader.bat");
     QCOMPARE(env->processes.runs[0].timeoutMs, 30000);
+#else
+    QVERIFY(env->processes.runs.isEmpty());  // a batch file is no installer here
+#endif
 
     // No translator yet: the question is in Portuguese, the choices in their own language.
     QCOMPARE(title, QString("Selecione o Idioma"));
@@ -111,13 +124,18 @@ void StartupTest::firstRunCancelledStoresNothing()
     QVERIFY(!QFile::exists(env->path("lingua.lg")));
     QVERIFY(translator->isEmpty());
     QCOMPARE(mainWindowText("Usuario 1"), QString("Usuario 1"));
-    QCOMPARE(env->processes.runs.size(), 1);
+#ifdef Q_OS_WIN
+    const int installerRuns = 1;
+#else
+    const int installerRuns = 0;
+#endif
+    QCOMPARE(env->processes.runs.size(), installerRuns);
 
     // The next start is again a first run: installer and question once more.
     auto again = DialogDriver::on<QInputDialog>([](QInputDialog *d) { d->reject(); }, QString());
     Startup::chooseLanguage(*translator);
     QVERIFY(again->fired());
-    QCOMPARE(env->processes.runs.size(), 2);
+    QCOMPARE(env->processes.runs.size(), 2 * installerRuns);
 }
 
 void StartupTest::firstRunStoreFailureIsShown()
@@ -145,6 +163,80 @@ void StartupTest::firstRunStoreFailureIsShown()
     QCOMPARE(mainWindowText("Conectar"), QString("Connect"));
 #else
     QSKIP("needs a per-process file size limit");
+#endif
+}
+
+void StartupTest::installerBatchFileIsNotRunHere()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows runs the installer");
+#else
+    // A "batch file" that is really a script, left where anyone who can
+    // write the program's folder could leave it.
+    const QString installer = Startup::installerPath();
+    const QString drivers = QCoreApplication::applicationDirPath() + "/Drivers";
+    QVERIFY(!QFileInfo::exists(drivers));
+    struct RemoveAfter {
+        QString dir;
+        ~RemoveAfter() { QDir(dir).removeRecursively(); }
+    } cleanup{drivers};
+    const QString marker = env->path("installer-ran");
+    QVERIFY(writeFile(installer, "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(installer, QFile::permissions(installer) | QFileDevice::ExeOwner));
+    // The file runs when asked to, so its silence below means something.
+    ProcessRunner::install(nullptr);
+    ProcessRunner::current().runAndWait(installer, Startup::installerTimeoutMs);
+    QVERIFY(QFile::remove(marker));
+
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^first start: on Windows the USB driver installer .*"
+                                                       "Halvex32Bootloader\\.bat runs now \\(at most 30 s\\); "
+                                                       "not run on this system$"));
+    auto driver = DialogDriver::on<QInputDialog>([](QInputDialog *d) { d->reject(); }, QString());
+    Startup::chooseLanguage(*translator);
+    QVERIFY(driver->fired());
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(marker));
+#endif
+}
+
+void StartupTest::newDataFoldersArePrivate()
+{
+#ifdef Q_OS_UNIX
+    // Every folder made for a new --data-dir, the demo drive and the archive,
+    // under the usual umask (which leaves new folders open to everyone); one
+    // already there keeps its mode, with a note.
+    QTemporaryDir top;
+    const QString data = top.path() + "/new/data";
+    const mode_t umaskBefore = ::umask(0022);
+    Startup::applyOptions(Startup::parseOptions({"dosedesk", "--data-dir", data, "--demo"}));
+    std::unique_ptr<QStackedWidget> stack(Startup::buildPageStack());
+    ::umask(umaskBefore);
+
+    QStringList folders{top.path() + "/new"};
+    QDirIterator it(folders.first(), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    for (const QString &dir : {data, data + "/Z2registros", data + "/Z2registros/Arquivos PDF",
+                               data + "/Z2registros/Perfil", data + "/demo-instrument/NVX2200"})
+        QVERIFY2(folders.contains(dir), qPrintable(dir));
+    for (const QString &dir : qAsConst(folders)) {
+        QT_STATBUF st;
+        QVERIFY(QT_STAT(QFile::encodeName(dir).constData(), &st) == 0);
+        QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(QString("%1 has mode %2").arg(dir).arg(st.st_mode & 0777, 0, 8)));
+    }
+
+    const QString open = top.path() + "/open";
+    QVERIFY(QDir().mkdir(open));
+    QVERIFY(QFile::setPermissions(open, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                            | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                            | QFileDevice::ExeOther));
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^data folder .*/open is open to other users \\(mode 0755\\); left as it is$"));
+    Startup::applyOptions(Startup::parseOptions({"dosedesk", "--data-dir", open}));
+    QT_STATBUF st;
+    QVERIFY(QT_STAT(QFile::encodeName(open).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0755));
+#else
+    QSKIP("folder modes are a Unix matter");
 #endif
 }
 

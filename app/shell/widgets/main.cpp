@@ -10,16 +10,18 @@ void nameApplication()
     // Names the user's data folder (~/.local/share/dosedesk) and ties the
     // windows to the desktop entry, whatever the executable is called.
     QCoreApplication::setApplicationName(QStringLiteral("dosedesk"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DOSEDESK_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("dosedesk"));
 }
 
-bool asksForHelp(int argc, char *argv[])
+// Help or version: answered with no display.
+bool asksForText(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--"))
             return false;
-        for (const char *help : {"-h", "--help", "-?"})
-            if (!std::strcmp(argv[i], help))
+        for (const char *option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (!std::strcmp(argv[i], option))
                 return true;
     }
     return false;
@@ -29,10 +31,10 @@ bool asksForHelp(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     // The usage needs no display, so it can be read over a terminal session.
-    if (asksForHelp(argc, argv)) {
+    if (asksForText(argc, argv)) {
         QCoreApplication app(argc, argv);
         nameApplication();
-        Startup::parseOptions(app.arguments());  // prints the usage and exits
+        Startup::parseOptions(app.arguments());  // prints the usage or the version and exits
         return 0;
     }
     QApplication app(argc, argv);

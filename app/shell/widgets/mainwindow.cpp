@@ -10,6 +10,7 @@
 #include "platform/desktopservices.h"
 #include "platform/localpaths.h"
 #include "platform/mountedvolumes.h"
+#include "platform/privatefolder.h"
 #include "platform/processrunner.h"
 #include "platform/widgets/darklook.h"
 #include "platform/widgets/filedialogs.h"
@@ -48,10 +49,8 @@ MainWindow::MainWindow(QWidget *parent)
     archiveDir = LocalPaths::archiveDir();
     pdfDir = LocalPaths::pdfDir();
     profileDir = LocalPaths::profileDir();
-    for (const QString &dir : {archiveDir, pdfDir, profileDir}) {
-        if (!QDir(dir).exists())
-            QDir().mkdir(dir);
-    }
+    for (const QString &dir : {archiveDir, pdfDir, profileDir})
+        PrivateFolder::ensure(dir);
     loadProfiles();
 }
 

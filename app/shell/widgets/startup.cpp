@@ -6,6 +6,8 @@
 #include "viewer/widgets/medidas.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QDir>
 #include <QFont>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -26,10 +28,25 @@ QString installerPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Drivers/DFU_Driver/Halvex32Bootloader.bat");
 }
 
+void runDriverInstaller()
+{
+#ifdef Q_OS_WIN
+    ProcessRunner::current().runAndWait(installerPath(), installerTimeoutMs);
+#else
+    // Here a ".bat" would run as whatever the file really is, from a folder
+    // that others may be able to write (a portable copy on a shared drive),
+    // as every user who starts the program. Drivers come from udev rules.
+    qInfo().noquote() << QStringLiteral("first start: on Windows the USB driver installer %1 runs now "
+                                        "(at most %2 s); not run on this system")
+                             .arg(QDir::toNativeSeparators(installerPath()))
+                             .arg(installerTimeoutMs / 1000);
+#endif
+}
+
 void chooseLanguage(QTranslator &translator)
 {
     if (!Language::isStored()) {
-        ProcessRunner::current().runAndWait(installerPath(), installerTimeoutMs);
+        runDriverInstaller();
 
         const QStringList choices{QStringLiteral("Português"), QStringLiteral("English"), QStringLiteral("Español")};
         bool ok = false;

@@ -24,5 +24,8 @@ int run(QApplication &app);
 // Path of the first-run driver installer, beside the executable.
 QString installerPath();
 constexpr int installerTimeoutMs = 30000;
+// On Windows runs the installer and waits for it; elsewhere a batch file is
+// no driver installer and is never run: the log says what Windows would do.
+void runDriverInstaller();
 
 } // namespace Startup

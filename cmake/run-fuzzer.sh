@@ -1,13 +1,14 @@
 #!/bin/sh
 # Runs one fuzz target, seeded from the given folders.
-# usage: run-fuzzer.sh FUZZER EXTENSION WORKDIR LIMIT SEEDDIR...
+# usage: run-fuzzer.sh FUZZER EXTENSION WORKDIR LIMIT MAXLEN SEEDDIR...
 #   LIMIT runs=N     N inputs from a fresh corpus with a fixed seed: the same
 #                    run every time (make test; set QT_HASH_SEED=0 as well)
 #   LIMIT seconds=N  N seconds from the corpus kept in WORKDIR (make fuzz);
 #                    what it finds stays for the next session
+#   MAXLEN           the largest input in bytes; longer seeds are cut
 set -eu
-fuzzer=$1 ext=$2 work=$3 limit=$4
-shift 4
+fuzzer=$1 ext=$2 work=$3 limit=$4 maxlen=$5
+shift 5
 case $limit in
   runs=*)
     # Without comparison tracing: it also records the compares of the
@@ -30,6 +31,6 @@ if [ -z "$(ls "$work/corpus")" ]; then
   echo "run-fuzzer: no *.$ext seeds in $*" >&2
   exit 1
 fi
-# Large enough for the large seeds, which reach the readers' slow paths.
-exec "$fuzzer" $mode -max_len=1048576 -timeout=20 -print_final_stats=1 \
+# Inputs are small: one that runs for seconds hangs.
+exec "$fuzzer" $mode -max_len="$maxlen" -timeout=5 -print_final_stats=1 \
   -artifact_prefix="$work/artifacts/" "$work/corpus"
