@@ -3,9 +3,9 @@
 #include "cli/inputfile.h"
 
 #include "data/medicao.h"
+#include "platform/atomicfile.h"
 #include "viewer/charts/measurementcharts.h"
 
-#include <QSaveFile>
 #include <qcustomplot.h>
 
 namespace {
@@ -36,11 +36,27 @@ QSize parseSize(const QString &text)
     return QSize(w, h);
 }
 
-bool writePng(QCustomPlot *plot, const QSize &size, const QString &path)
+// The picture as PNG, or as PDF for a name ending in .pdf; *why gets the
+// reason of a failure.
+bool writePicture(QCustomPlot *plot, const QSize &size, const QString &path, QString *why)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly)
-        && plot->toPixmap(size.width(), size.height(), 1.0).save(&file, "PNG") && file.commit();
+    AtomicFile file(path);
+    bool written = false;
+    if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        // The PDF writer opens the file by name and reports success on a
+        // full disk: the commit checks the document's end.
+        written = file.open() && plot->savePdf(file.temporaryPath(), size.width(), size.height())
+            && file.commit(AtomicFile::Ending::PdfTrailer);
+    } else {
+        // A failed encoding may be a failed write: finishing the file then
+        // tells the system's reason.
+        written = file.open()
+            && (plot->toPixmap(size.width(), size.height(), 1.0).save(file.device(), "PNG")
+                    ? file.commit()
+                    : (file.finish(), false));
+    }
+    *why = file.errorString();
+    return written;
 }
 
 int runChart(const QCommandLineParser &parser)
@@ -81,12 +97,10 @@ int runChart(const QCommandLineParser &parser)
     const Charts::Kind chartKind = kinds.value(kind);
     charts.draw(chartKind, header, data, profile,
                 styleName == QLatin1String("print") ? Charts::Style::Print : Charts::Style::Screen);
-    QCustomPlot *plot = charts.plot(chartKind);
-    const bool written = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)
-        ? plot->savePdf(out, size.width(), size.height())
-        : writePng(plot, size, out);
-    if (!written) {
-        printError(cmd, QStringLiteral("cannot write %1").arg(out));
+    QString why;
+    if (!writePicture(charts.plot(chartKind), size, out, &why)) {
+        printError(cmd, why.isEmpty() ? QStringLiteral("cannot write %1").arg(out)
+                                      : QStringLiteral("cannot write %1: %2").arg(out, why));
         return ExitOutput;
     }
     return ExitOk;

@@ -6,6 +6,8 @@ extern const Command fixtureCommand;
 extern const Command fwPackCommand;
 extern const Command fwUnpackCommand;
 extern const Command fwInfoCommand;
+extern const Command devicesCommand;
+extern const Command fwUpdateCommand;
 extern const Command chartCommand;
 extern const Command csvCommand;
 extern const Command reportCommand;
@@ -19,6 +21,8 @@ const QList<const Command *> &commands()
         &fwPackCommand,
         &fwUnpackCommand,
         &fwInfoCommand,
+        &devicesCommand,
+        &fwUpdateCommand,
         &chartCommand,
         &csvCommand,
         &reportCommand,

@@ -2,11 +2,10 @@
 #include "cli/command.h"
 #include "cli/inputfile.h"
 
+#include "data/measurementfileset.h"
 #include "data/medicao.h"
+#include "platform/atomicfile.h"
 #include "viewer/samplecsv.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -27,7 +26,7 @@ int runCsv(const QCommandLineParser &parser)
         return usageError(cmd, QStringLiteral("--out needs a file name"));
 
     const QByteArray nativeBase = nativeBasePath(args.first());
-    const InputFile dat(nativeBase + ".dat");
+    const InputFile dat(nativeBase + MeasurementFileSet::samplesExtension);
     if (!dat.ok()) {
         printError(cmd, dat.error());
         return ExitInput;
@@ -43,9 +42,9 @@ int runCsv(const QCommandLineParser &parser)
         printOut(csv);
         return ExitOk;
     }
-    QSaveFile file(parser.value(kOut));
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
-        printError(cmd, QStringLiteral("cannot write %1").arg(parser.value(kOut)));
+    QString why;
+    if (!AtomicFile::save(parser.value(kOut), csv, &why)) {
+        printError(cmd, QStringLiteral("cannot write %1: %2").arg(parser.value(kOut), why));
         return ExitOutput;
     }
     return ExitOk;

@@ -42,11 +42,23 @@ bool keyFrom(const QCommandLineParser &parser, const QString &cmd, quint64 *key)
     return true;
 }
 
+int exitCode(const PackageFiles::Result &r)
+{
+    switch (r.failure) {
+    case PackageFiles::Ok: return ExitOk;
+    case PackageFiles::BadInput: return ExitInput;
+    case PackageFiles::CannotWrite: return ExitOutput;
+    }
+    return ExitInput;
+}
+
 int finish(const QString &cmd, const PackageFiles::Result &r)
 {
-    if (r.exitCode != PackageFiles::Ok)
+    if (!r.warning.isEmpty())
+        printError(cmd, QStringLiteral("warning: ") + r.warning);
+    if (r.failure != PackageFiles::Ok)
         printError(cmd, r.message);
-    return r.exitCode;
+    return exitCode(r);
 }
 
 int runPack(const QCommandLineParser &parser)
@@ -104,7 +116,7 @@ int runInfo(const QCommandLineParser &parser)
         printOut(r.message.toUtf8());
     else
         printError(cmd, r.message);
-    return r.exitCode;
+    return exitCode(r);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "cli/inputfile.h"
 
 #include "cli/command.h"
+#include "data/measurementfileset.h"
 #include "data/medicao.h"
 #include "data/textfile.h"
 
@@ -49,7 +50,7 @@ QByteArray nativeBasePath(const QString &argument)
     // The extensions are cut from the name's own bytes, which need not be
     // valid in the locale's encoding.
     QByteArray base = nativeArgument(argument);
-    for (const char *ext : {".head", ".dat", ".hist"}) {
+    for (const char *ext : MeasurementFileSet::travellingExtensions()) {
         if (base.endsWith(ext)) {
             base.chop(int(qstrlen(ext)));
             break;
@@ -96,9 +97,9 @@ InputFile::~InputFile()
 
 bool readMeasurement(const QString &command, const QByteArray &nativeBase, Medicao &header, Medicao &data)
 {
-    const InputFile head(nativeBase + ".head");
-    const InputFile dat(nativeBase + ".dat");
-    const InputFile hist(nativeBase + ".hist");
+    const InputFile head(nativeBase + MeasurementFileSet::headerExtension);
+    const InputFile dat(nativeBase + MeasurementFileSet::samplesExtension);
+    const InputFile hist(nativeBase + MeasurementFileSet::resultsExtension);
     for (const InputFile *file : {&head, &dat, &hist}) {
         if (!file->ok()) {
             printError(command, file->error());

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/inputfile.h"
 
+#include "data/measurementfileset.h"
 #include "platform/privatefolder.h"
 #include "report/pages/reportpages.h"
 #include "viewer/charts/measurementcharts.h"
@@ -94,13 +95,7 @@ int runReport(const QCommandLineParser &parser)
     QVector<Job> jobs;
     QSet<QString> outputs;
     for (const QString &arg : args) {
-        QByteArray nativeBase = nativeArgument(arg);
-        for (const char *ext : {".head", ".dat", ".hist"}) {
-            if (nativeBase.endsWith(ext)) {
-                nativeBase.chop(int(qstrlen(ext)));
-                break;
-            }
-        }
+        const QByteArray nativeBase = nativeBasePath(arg);
         const QString base = QFile::decodeName(nativeBase);
         const QString out = parser.isSet(kOut) ? parser.value(kOut)
                                                : outDir.filePath(QFileInfo(base).fileName() + QStringLiteral(".pdf"));
@@ -120,7 +115,7 @@ int runReport(const QCommandLineParser &parser)
     for (int i = 0; i < jobs.size(); ++i) {
         const Job &job = jobs[i];
         progress.show(i, job.base);
-        const InputFile head(job.nativeBase + ".head");
+        const InputFile head(job.nativeBase + MeasurementFileSet::headerExtension);
         if (!head.ok()) {
             progress.clear();
             printError(cmd, head.error() + QStringLiteral(" (no report for %1)").arg(job.base));
@@ -129,8 +124,8 @@ int runReport(const QCommandLineParser &parser)
         }
         // As in the viewer, a missing sample or result file leaves its
         // values blank in the report; say so.
-        const InputFile samples(job.nativeBase + ".dat");
-        const InputFile results(job.nativeBase + ".hist");
+        const InputFile samples(job.nativeBase + MeasurementFileSet::samplesExtension);
+        const InputFile results(job.nativeBase + MeasurementFileSet::resultsExtension);
         for (const InputFile *file : {&samples, &results}) {
             if (!file->ok()) {
                 progress.clear();
@@ -145,9 +140,11 @@ int runReport(const QCommandLineParser &parser)
         const ReportPages::Outcome outcome = report.writeReport(job.out, charts, profiles);
         if (outcome != ReportPages::Outcome::Written) {
             progress.clear();
+            const QString why =
+                report.errorString().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(report.errorString());
             printError(cmd, outcome == ReportPages::Outcome::NotStarted
-                                ? QStringLiteral("cannot write %1").arg(job.out)
-                                : QStringLiteral("writing %1 failed; it was left as it was").arg(job.out));
+                                ? QStringLiteral("cannot write %1%2").arg(job.out, why)
+                                : QStringLiteral("writing %1 failed%2; it was left as it was").arg(job.out, why));
             code = qMax(code, int(ExitOutput));
             continue;
         }

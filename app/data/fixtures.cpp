@@ -1,5 +1,6 @@
 #include "data/fixtures.h"
 
+#include "data/measurementfileset.h"
 #include "data/medicao.h"
 #include "data/textfile.h"
 #include "platform/privatefolder.h"
@@ -308,9 +309,8 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
     const QString basePath = QDir(dir).filePath(base);
     // All three or none: a header without its samples would be listed as a
     // measurement that cannot be shown.
-    if (!TextFile::writeAll({{basePath + QLatin1String(".head"), head},
-                             {basePath + QLatin1String(".dat"), dat},
-                             {basePath + QLatin1String(".hist"), hist}})) {
+    const MeasurementFileSet files(basePath);
+    if (!TextFile::writeAll({{files.header(), head}, {files.samples(), dat}, {files.results(), hist}})) {
         if (!existed)
             QDir().rmdir(dir);
         return QString();

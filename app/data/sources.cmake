@@ -2,6 +2,7 @@
 # sanitizer build of the fuzz targets (which compiles them with clang).
 set(DOSEDESK_DATA_SOURCES
   textfile.cpp
+  measurementfileset.cpp
   measurementheader.cpp
   medicao.cpp
   configsettings.cpp

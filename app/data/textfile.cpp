@@ -1,18 +1,14 @@
 #include "data/textfile.h"
 
+#include "platform/atomicfile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 
 namespace {
 
@@ -46,17 +42,6 @@ void decodeInto(QChar *dst, const char *bytes, qint64 n)
         const unsigned char b = src[i];
         dst[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
     }
-}
-
-// The data on the disk, not only in the system's cache: a full disk often
-// shows only here.
-bool syncToDisk(QFileDevice &file)
-{
-#ifdef Q_OS_UNIX
-    return ::fsync(file.handle()) == 0;
-#else
-    return file.flush();
-#endif
 }
 
 // Encoded with every LF as CR LF, in one pass (a replace in the string moves
@@ -290,49 +275,35 @@ QStringList readLines(const QString &path, bool *ok)
 
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
-    if (path.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // QSaveFile::commit() does not notice a failure of its own final flush and
-    // would rename a truncated file into place, so flush and check here.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
+    return AtomicFile::save(path, bytes);
 }
 
 bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts)
 {
-    // Destroyed without a commit, a QSaveFile removes its temporary file.
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    // Each file complete and on the disk before any replaces its target; an
+    // unfinished AtomicFile removes its temporary file.
+    std::vector<std::unique_ptr<AtomicFile>> files;
     for (const auto &item : pathsAndTexts) {
         if (item.first.isEmpty())
             return false;
         QByteArray bytes;
         if (!withCrLf(item.second, &bytes))
             return false;
-        auto file = std::make_unique<QSaveFile>(item.first);
-        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size() || !file->flush()
-            || !syncToDisk(*file))
+        auto file = std::make_unique<AtomicFile>(item.first);
+        if (!file->open() || !file->write(bytes) || !file->finish())
             return false;
         files.push_back(std::move(file));
     }
-    // Everything is on the disk; what is left are the renames. Should one of
-    // them fail after all, the ones already renamed go too, so that the set
-    // is never left half new.
+    // What is left are the renames. Should one of them fail after all, the
+    // ones already renamed go too, so that the set is never left half new.
     QStringList renamed;
     for (const auto &file : files) {
-        const QString target = file->fileName();
         if (!file->commit()) {
             for (const QString &done : renamed)
                 QFile::remove(done);
             return false;
         }
-        renamed << target;
+        renamed << file->destination();
     }
     return true;
 }

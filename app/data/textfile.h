@@ -118,16 +118,17 @@ QByteArray encodeCrLf(const QString &text);
 
 // Writes text encoded as Windows-1252, every LF written as CR LF, as a
 // text-mode write on Windows does (so write after read gives back the file's
-// bytes, even where a CR stood before a CR LF). The content goes to a temporary file in
-// the target's folder that replaces the target only once it is complete, so a
-// failure leaves any old file untouched. Creates the file if needed, not its
-// folder. Returns false on any failure.
+// bytes, even where a CR stood before a CR LF). Written through AtomicFile
+// (app/platform): whole or not at all, a failure leaves any old file
+// untouched. Creates the file if needed, not its folder. Returns false on any
+// failure.
 bool write(const QString &path, const QString &text);
 
 // Each line followed by CR LF, written as write() does.
 bool writeLines(const QString &path, const QStringList &lines);
 
-// Atomic replacement of path by exactly these bytes (no conversion).
+// Atomic replacement of path by exactly these bytes (no conversion), as
+// AtomicFile::save.
 bool writeBytes(const QString &path, const QByteArray &bytes);
 
 // Files that belong together (a measurement's three files): each is written

@@ -1,5 +1,6 @@
 #include "firmware/firmwarecipher.h"
 
+#include "firmware/firmwareinput.h"
 #include "firmware/firmwarelog.h"
 
 #include <QCryptographicHash>
@@ -10,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <zlib.h>
+
 namespace {
 
 constexpr int kSha1Bytes = 20;
@@ -19,6 +22,61 @@ constexpr quint32 kMaxPayloadBytes = 64u << 20;
 quint16 checksum16(const QByteArray &bytes)
 {
     return qChecksum(bytes.constData(), uint(bytes.size()));
+}
+
+// qUncompress form (the big-endian size, then a zlib stream) inflated with a
+// hard limit on what actually comes out: the declared size, and never more
+// than kMaxPayloadBytes. qUncompress takes the declared size as a hint only
+// and inflates whatever the stream holds. False when the stream is broken
+// or would come out larger than the limit.
+bool inflateBounded(const QByteArray &compressed, QByteArray *out)
+{
+    if (compressed.size() < 4)
+        return false;
+    const quint32 declared = quint32(quint8(compressed[0])) << 24 | quint32(quint8(compressed[1])) << 16
+                             | quint32(quint8(compressed[2])) << 8 | quint32(quint8(compressed[3]));
+    out->clear();
+    if (declared == 0)
+        return true;
+    if (declared > kMaxPayloadBytes)
+        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    // Grown as the data comes, up to the limit, so that a false declared
+    // size costs nothing.
+    QByteArray buffer(int(qMin<quint32>(declared, 1u << 20)), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + 4));
+    z.avail_in = uInt(compressed.size() - 4);
+    int r = Z_OK;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer.data() + z.total_out);
+        z.avail_out = uInt(buffer.size() - int(z.total_out));
+        r = inflate(&z, Z_NO_FLUSH);
+        if (r == Z_STREAM_END || (r != Z_OK && r != Z_BUF_ERROR))
+            break;
+        if (z.avail_out > 0)
+            break;  // no progress possible: the input ended early
+        if (quint32(buffer.size()) >= declared) {
+            // Full at the declared size: anything more is too much.
+            unsigned char probe;
+            z.next_out = &probe;
+            z.avail_out = 1;
+            r = inflate(&z, Z_NO_FLUSH);
+            if (r == Z_STREAM_END && z.avail_out == 1)
+                break;
+            r = Z_DATA_ERROR;
+            break;
+        }
+        buffer.resize(int(qMin<quint64>(quint64(buffer.size()) * 2, declared)));
+    }
+    const uLong produced = z.total_out;
+    inflateEnd(&z);
+    if (r != Z_STREAM_END)
+        return false;
+    buffer.resize(int(produced));
+    *out = buffer;
+    return true;
 }
 
 // The decryption steps shared by the cipher and the command line. key parts
@@ -73,20 +131,10 @@ FirmwarePackage decipher(const QByteArray &c, const QByteArray &keyParts)
     }
     out.payloadBytes = b.size();
     if (out.flags & FirmwareCipher::Compressed) {
-        // qCompress form: the big-endian uncompressed size, then zlib. A
-        // size beyond any firmware image is refused before qUncompress
-        // would allocate it.
-        const quint32 declared = b.size() >= 4 ? quint32(quint8(b[0])) << 24 | quint32(quint8(b[1])) << 16
-                                                     | quint32(quint8(b[2])) << 8 | quint32(quint8(b[3]))
-                                               : 0;
-        if (b.size() < 4 || declared > kMaxPayloadBytes) {
-            out.cause = FirmwarePackage::NotUncompressible;
-            return out;
-        }
-        out.payload = declared == 0 ? QByteArray() : qUncompress(b);
-        if (out.payload.isEmpty() && declared != 0) {
-            // The cipher returns this empty text, as qUncompress does; the
-            // command line names the cause.
+        // The cipher returns an empty text for a payload that does not
+        // inflate, as qUncompress does; the command line names the cause.
+        if (!inflateBounded(b, &out.payload)) {
+            out.payload.clear();
             out.cause = FirmwarePackage::NotUncompressible;
             return out;
         }
@@ -180,31 +228,29 @@ QString FirmwarePackage::causeText(Cause cause)
     switch (cause) {
     case Ok: return QStringLiteral("ok");
     case NoKey: return QStringLiteral("no key set");
-    case NotBase64: return QStringLiteral("the package is not Base64 text");
     case TooShort: return QStringLiteral("the package is too short (fewer than 3 bytes)");
     case UnknownVersion: return QStringLiteral("unknown package version (not a firmware package, or a newer one)");
     case IntegrityCheckFailed: return QStringLiteral("integrity check failed (wrong key, or the package is damaged)");
-    case NotUncompressible: return QStringLiteral("the payload does not uncompress");
+    case NotUncompressible:
+        return QStringLiteral("the payload does not uncompress within its declared size (at most 64 MiB)");
     }
     return QString();
 }
 
 FirmwarePackage openFirmwarePackage(const QByteArray &packageText, quint64 key)
 {
+    // The update's reading: characters outside Base64 are skipped.
+    FirmwarePackage out = decipher(QByteArray::fromBase64(packageText), splitKey(key));
+    // The strict one, for a warning: Base64 with nothing but white space
+    // around and between its characters.
     QByteArray compact;
     compact.reserve(packageText.size());
     for (char ch : packageText) {
         if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n')
             compact.append(ch);
     }
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded) {
-        FirmwarePackage out;
-        out.cause = FirmwarePackage::NotBase64;
-        return out;
-    }
-    return decipher(decoded.decoded, splitKey(key));
+    out.strictBase64 = bool(QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors));
+    return out;
 }
 
 QByteArray packFirmware(const QByteArray &plain, quint64 key, int check, bool compress, int filler)
@@ -222,17 +268,21 @@ quint64 firmwareBuildKey()
     return quint64(DOSEDESK_FIRMWARE_KEY);
 }
 
-QString decryptFirmwarePackage(const QString &packagePath, bool *decrypted)
+QString decryptFirmwarePackage(const QString &packagePath, bool *decrypted, quint64 key, QString *why)
 {
-    QString text;
-    QFile in(packagePath);
-    if (in.open(QIODevice::ReadOnly | QIODevice::Text))
-        text = QString::fromLatin1(in.readAll());
-    else
-        qDebug() << "Não Leu";
-
-    FirmwareCipher cipher(firmwareBuildKey());
-    const QString plain = cipher.decryptToString(text);
+    // Read as the command line reads packages: a regular file of at most
+    // 64 MiB (a FIFO or a device would hang or cost gigabytes).
+    QByteArray text;
+    QString readError;
+    if (!readFirmwareFile(packagePath, &text, &readError)) {
+        qDebug() << "Não Leu" << readError;
+        if (why)
+            *why = readError;
+    }
+    const FirmwarePackage package = openFirmwarePackage(text, key);
+    const QString plain = package.cause == FirmwarePackage::Ok ? QString::fromUtf8(package.payload) : QString();
+    if (why && readError.isEmpty() && package.cause != FirmwarePackage::Ok)
+        *why = FirmwarePackage::causeText(package.cause);
     // The start and the size only: the whole image in the debug log would
     // undo the point of enciphering it.
     qDebug() << "Decrypted ARQUIVO" << plain.left(64) << "..." << plain.size() << "characters";

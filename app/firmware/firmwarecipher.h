@@ -49,19 +49,22 @@ private:
 // which must name the cause of a failure rather than write an empty file.
 struct FirmwarePackage
 {
-    enum Cause { Ok, NoKey, NotBase64, TooShort, UnknownVersion, IntegrityCheckFailed, NotUncompressible };
+    enum Cause { Ok, NoKey, TooShort, UnknownVersion, IntegrityCheckFailed, NotUncompressible };
     Cause cause = Ok;
     int version = -1;      // -1 when the package is too short to tell
     int flags = 0;
     int packageBytes = 0;  // enciphered bytes after Base64 decoding
     int payloadBytes = 0;  // before uncompressing
     QByteArray payload;    // the plain text, when cause is Ok
+    bool strictBase64 = true;  // false: characters outside Base64 were skipped
 
     static QString causeText(Cause cause);
 };
 
-// Decodes package text strictly (Base64 with nothing but white space around
-// and between its characters) and decrypts it with key.
+// Decodes package text as the update does (characters outside Base64 are
+// skipped; strictBase64 tells whether there were any) and decrypts it with
+// key. A compressed payload is inflated to at most its declared size and
+// 64 MiB, whatever the stream holds.
 FirmwarePackage openFirmwarePackage(const QByteArray &packageText, quint64 key);
 
 // The packer: plain text to package text (Base64, one line, ending in a line
@@ -72,8 +75,10 @@ QByteArray packFirmware(const QByteArray &plain, quint64 key, int check, bool co
 // The key compiled into this build (CMake cache option DOSEDESK_FIRMWARE_KEY).
 quint64 firmwareBuildKey();
 
-// Reads the package at packagePath, decrypts it with the build key and writes
-// the plain text to "output.hex" in the current directory, whose path it
-// returns. Failures are not fatal: they leave output.hex empty. decrypted,
-// when given, tells whether any text came out.
-QString decryptFirmwarePackage(const QString &packagePath, bool *decrypted = nullptr);
+// Reads the package at packagePath (a regular file of at most 64 MiB),
+// decrypts it with key (default: the build key) and writes the plain text to
+// "output.hex" in the current directory, whose path it returns. Failures are
+// not fatal: they leave output.hex empty. decrypted, when given, tells
+// whether any text came out; why, why not.
+QString decryptFirmwarePackage(const QString &packagePath, bool *decrypted = nullptr, quint64 key = firmwareBuildKey(),
+                               QString *why = nullptr);

@@ -17,6 +17,7 @@ struct LogState
     FILE *out = nullptr;  // null: stdout
     bool terminal = false;
     bool terminalKnown = false;
+    bool progressLines = false;
 };
 
 LogState &state()
@@ -125,6 +126,11 @@ void setOutput(FILE *out, bool isTerminal)
     s.terminalKnown = out != nullptr;
 }
 
+void setProgressLines(bool on)
+{
+    state().progressLines = on;
+}
+
 void initProgressBar()
 {
     LogState &s = state();
@@ -163,6 +169,16 @@ void loadBar(int done, int total)
         return;
     FILE *out = output();
     const bool tty = terminal();
+    if (!tty && s.progressLines) {
+        // A line at each tenth passed.
+        const int before = s.barPosition * 10 / kBarCells;
+        const int now = end * 10 / kBarCells;
+        if (now > before)
+            fprintf(out, "progress: %d%%\n", now * 10);
+        s.barPosition = end;
+        fflush(out);
+        return;
+    }
     if (tty)
         put(kGreen);
     for (int i = s.barPosition; i < end; ++i)

@@ -24,6 +24,10 @@ int barPosition();
 // tests; null restores stdout.
 void setOutput(FILE *out, bool terminal);
 
+// Off a terminal, the bar as progress lines ("progress: 40%", one each tenth)
+// instead of a row of cells: for logs that scripts read (dosedesk-cli).
+void setProgressLines(bool on);
+
 // The three display callbacks handed to the programming library.
 void initProgressBar();
 void displayMessage(int messageType, const wchar_t *text);

@@ -1,7 +1,10 @@
 #include "firmware/firmwareupdate.h"
 
 #include "firmware/firmwarecipher.h"
+#include "firmware/firmwareinput.h"
 #include "firmware/firmwarelog.h"
+#include "firmware/instrumentimage.h"
+#include "firmware/intelhex.h"
 #include "firmware/programminglibrary.h"
 #include "platform/privatefolder.h"
 
@@ -12,8 +15,23 @@
 
 #include <vector>
 
-FirmwareUpdate::FirmwareUpdate(ProgrammingLibrary &library, UpdateBox &box, PackageChooser choosePackage)
-    : m_library(library), m_box(box), m_choosePackage(std::move(choosePackage))
+// The decrypted package: output.hex, removed when the update ends.
+struct FirmwareUpdate::Prepared
+{
+    QString hexPath;
+    std::vector<wchar_t> widePath;
+    ~Prepared()
+    {
+        if (!hexPath.isEmpty())
+            QFile::remove(hexPath);
+    }
+};
+
+FirmwareUpdate::Options::Options() : key(firmwareBuildKey()) {}
+
+FirmwareUpdate::FirmwareUpdate(ProgrammingLibrary &library, UpdateBox &box, PackageChooser choosePackage,
+                               Options options)
+    : m_library(library), m_box(box), m_choosePackage(std::move(choosePackage)), m_options(std::move(options))
 {
 }
 
@@ -38,6 +56,7 @@ FirmwareUpdate::Outcome FirmwareUpdate::runInFolder(const QString &workingFolder
 
 FirmwareUpdate::Outcome FirmwareUpdate::fail(UpdateBox::Icon icon, const QString &text, Outcome outcome)
 {
+    m_flashTouched = m_library.flashTouched();
     m_library.disconnect();
     m_library.deleteInterfaceList();
     m_box.setIcon(icon);
@@ -46,13 +65,71 @@ FirmwareUpdate::Outcome FirmwareUpdate::fail(UpdateBox::Icon icon, const QString
     return outcome;
 }
 
+bool FirmwareUpdate::prepare(const QString &package, Prepared &prepared)
+{
+    bool decrypted = false;
+    QString why;
+    prepared.hexPath = decryptFirmwarePackage(package, &decrypted, m_options.key, &why);
+    prepared.widePath.assign(size_t(prepared.hexPath.size()) + 1, L'\0');
+    prepared.hexPath.toWCharArray(prepared.widePath.data());
+    qDebug() << "Arquivo Download QString" << package;
+    qDebug() << "Arquivo Descript QString" << prepared.hexPath;
+    qDebug() << "Arquivo Download wchar_t - c_Text" << QString::fromWCharArray(prepared.widePath.data());
+
+    // A package that does not decrypt never reaches the device.
+    if (!decrypted) {
+        m_refusal = why.isEmpty() ? QStringLiteral("the package holds no text") : why;
+        logMessage(5, "\nPackage refused: %s\n", m_refusal.toUtf8().constData());
+        m_box.setIcon(UpdateBox::Icon::Critical);
+        m_box.setText(QCoreApplication::translate("MainWindow", "Erro na atualização do Firmware - erro: Download File"));
+        return false;
+    }
+    QByteArray text;
+    QString readError;
+    readFirmwareFile(prepared.hexPath, &text, &readError);
+    const intelhex::ParseResult parsed = intelhex::parse(std::string_view(text.constData(), size_t(text.size())));
+    instrument::ImageCheck check;
+    if (!parsed.ok) {
+        check.problem = instrument::ImageCheck::NoVectorTable;
+        check.detail = "the package's text is not a valid Intel HEX image: " + parsed.error;
+    } else {
+        check = instrument::checkImage(parsed.image);
+    }
+    if (check.problem == instrument::ImageCheck::None)
+        return true;
+    m_refusal = QString::fromStdString(check.detail);
+    logMessage(5, "\nPackage refused: %s\n", check.detail.c_str());
+    m_box.setIcon(UpdateBox::Icon::Warning);
+    m_box.setText(check.problem == instrument::ImageCheck::OutsideFlash
+                      ? QCoreApplication::translate("MainWindow", "O pacote traz dados fora da memória flash do instrumento. Nada foi apagado.")
+                      : QCoreApplication::translate("MainWindow", "O pacote não traz um firmware que o instrumento possa iniciar (tabela de vetores "
+                           "inválida no início da flash). Nada foi apagado."));
+    return false;
+}
+
 // The box speaks for the main window: its texts are the main window's
 // messages (translation context "MainWindow").
 FirmwareUpdate::Outcome FirmwareUpdate::run()
 {
+    m_flashTouched = false;
+    m_refusal.clear();
     logMessage(3, "\n+++ USB Bootloader Example +++\n\n");
     m_box.show(UpdateBox::Icon::Information, QCoreApplication::translate("MainWindow", "Atualização Firmware"),
                QCoreApplication::translate("MainWindow", "Aguarde a atualização do Firmware. Por Favor não retire o cabo USB durante a atualização"));
+
+    // A package chosen beforehand is checked before the bus is looked at.
+    Prepared prepared;
+    if (!m_options.package.isEmpty() && !prepare(m_options.package, prepared)) {
+        m_box.addOkButton();
+        return Outcome::PackageRefused;
+    }
+
+    // The instrument's own map: a device announcing another is refused at
+    // connection.
+    DeviceMap map;
+    map.layouts = instrument::memoryLayouts();
+    map.needsUpload = true;  // verification, the read-back, the option bytes
+    m_library.setDeviceMap(map);
 
     DfuDeviceRecord *devices = nullptr;
     const int count = m_library.getDfuDeviceList(&devices);
@@ -74,7 +151,29 @@ FirmwareUpdate::Outcome FirmwareUpdate::run()
     }
     logMessage(3, "\n-----------------------------------------\n\n");
 
-    if (m_library.connectDfuBootloader(devices[0].usbIndex.c_str()) != 0)
+    int chosen = 0;
+    if (!m_options.deviceIndex.isEmpty()) {
+        chosen = -1;
+        for (int k = 0; k < count; ++k) {
+            if (QString::fromStdString(devices[k].usbIndex) == m_options.deviceIndex)
+                chosen = k;
+        }
+        if (chosen < 0) {
+            logMessage(5, "No USB DFU at index %s\n", m_options.deviceIndex.toUtf8().constData());
+            m_library.deleteInterfaceList();
+            m_box.setText(QCoreApplication::translate("MainWindow", "Nenhum instrumento no índice USB %1.").arg(m_options.deviceIndex));
+            m_box.addOkButton();
+            return Outcome::NoSuchDevice;
+        }
+    } else if (m_options.onlyDevice && count > 1) {
+        logMessage(5, "%d USB DFU devices: name one\n", count);
+        m_library.deleteInterfaceList();
+        m_box.setText(QCoreApplication::translate("MainWindow", "Há mais de um instrumento conectado para atualização: conecte só um."));
+        m_box.addOkButton();
+        return Outcome::SeveralDevices;
+    }
+
+    if (m_library.connectDfuBootloader(devices[chosen].usbIndex.c_str()) != 0)
         return fail(UpdateBox::Icon::Warning, QCoreApplication::translate("MainWindow", "Erro ao conectar com a porta USB."), Outcome::ConnectFailed);
 
     logMessage(2, "\n--- Device Connected --- \n");
@@ -84,31 +183,23 @@ FirmwareUpdate::Outcome FirmwareUpdate::run()
         logMessage(0, "\nDevice CPU  : %s \n", info->cpu.c_str());
     }
 
-    const QString package = m_choosePackage ? m_choosePackage() : QString();
-    if (package.isEmpty()) {
-        m_box.closeNow();
-        m_library.disconnect();
-        m_library.deleteInterfaceList();
-        return Outcome::Cancelled;
+    if (m_options.package.isEmpty()) {
+        const QString package = m_choosePackage ? m_choosePackage() : QString();
+        if (package.isEmpty()) {
+            m_box.closeNow();
+            m_library.disconnect();
+            m_library.deleteInterfaceList();
+            return Outcome::Cancelled;
+        }
+        if (!prepare(package, prepared)) {
+            m_library.disconnect();
+            m_library.deleteInterfaceList();
+            m_box.addOkButton();
+            return Outcome::PackageRefused;
+        }
     }
 
-    bool decrypted = false;
-    const QString hexPath = decryptFirmwarePackage(package, &decrypted);
-    // The plain image must not stay behind, whatever happens next.
-    struct RemoveOnExit {
-        QString path;
-        ~RemoveOnExit() { QFile::remove(path); }
-    } removeHex{hexPath};
-
-    std::vector<wchar_t> widePath(size_t(hexPath.size()) + 1, L'\0');
-    hexPath.toWCharArray(widePath.data());
-    qDebug() << "Arquivo Download QString" << package;
-    qDebug() << "Arquivo Descript QString" << hexPath;
-    qDebug() << "Arquivo Download wchar_t - c_Text" << QString::fromWCharArray(widePath.data());
-
-    // A package that does not decrypt never reaches the device.
-    if (!decrypted
-        || m_library.downloadFile(widePath.data(), kFlashAddress, 0, 1, L"") != 0) {
+    if (m_library.downloadFile(prepared.widePath.data(), kFlashAddress, 0, m_options.verify ? 1 : 0, L"") != 0) {
         return fail(UpdateBox::Icon::Critical, QCoreApplication::translate("MainWindow", "Erro na atualização do Firmware - erro: Download File"),
                     Outcome::DownloadFailed);
     }
@@ -136,6 +227,7 @@ FirmwareUpdate::Outcome FirmwareUpdate::run()
         return fail(UpdateBox::Icon::Critical, QCoreApplication::translate("MainWindow", "Erro na inicialização da aplicação - erro: Run Application"),
                     Outcome::RunFailed);
     }
+    m_flashTouched = m_library.flashTouched();
     m_library.disconnect();
     m_library.deleteInterfaceList();
     m_box.setText(QCoreApplication::translate("MainWindow", "Atualização concluída! Aguarde a inicialização e reinicie o instrumento para utilizar "

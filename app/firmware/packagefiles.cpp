@@ -1,39 +1,42 @@
 #include "firmware/packagefiles.h"
 
 #include "firmware/firmwarecipher.h"
+#include "firmware/firmwareinput.h"
+#include "firmware/instrumentimage.h"
 #include "firmware/intelhex.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace PackageFiles {
 
 namespace {
 
-Result failure(int code, const QString &message)
+Result failure(Failure kind, const QString &message)
 {
     Result r;
-    r.exitCode = code;
+    r.failure = kind;
     r.message = message;
     return r;
 }
 
 bool readAll(const QString &path, QByteArray *out, Result *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = failure(BadInput, QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    QString why;
+    if (!readFirmwareFile(path, out, &why)) {
+        *error = failure(BadInput, why);
         return false;
     }
-    *out = f.readAll();
     return true;
 }
 
+const char kLenientWarning[] = "characters outside Base64 in the package are skipped, as the update does";
+
 Result writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return failure(CannotWrite, QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+    QString why;
+    if (!AtomicFile::save(path, bytes, &why))
+        return failure(CannotWrite, QStringLiteral("cannot write %1: %2").arg(path, why));
     return Result();
 }
 
@@ -64,13 +67,20 @@ Result pack(const QString &hexPath, const QString &packagePath, quint64 key, int
     Result error;
     if (!readAll(hexPath, &text, &error))
         return error;
-    const intelhex::ParseResult parsed = intelhex::parse(text.toStdString());
+    const intelhex::ParseResult parsed = intelhex::parse(std::string_view(text.constData(), size_t(text.size())));
     if (!parsed.ok)
         return failure(BadInput, QStringLiteral("%1 is not a valid Intel HEX file: %2")
                                      .arg(hexPath, QString::fromStdString(parsed.error)));
     if (parsed.image.segments.empty())
         return failure(BadInput, QStringLiteral("%1 holds no data").arg(hexPath));
-    return writeAtomically(packagePath, packFirmware(text, key, check, compress));
+    Result r = writeAtomically(packagePath, packFirmware(text, key, check, compress));
+    // A package of any image can be made (a programmer's test image, say);
+    // one the instrument's update would refuse is made with a warning.
+    const instrument::ImageCheck image = instrument::checkImage(parsed.image);
+    if (r.failure == Ok && image.problem != instrument::ImageCheck::None)
+        r.warning = QStringLiteral("the instrument's update will refuse this image: %1")
+                        .arg(QString::fromStdString(image.detail));
+    return r;
 }
 
 Result unpack(const QString &packagePath, const QString &hexPath, quint64 key)
@@ -84,7 +94,14 @@ Result unpack(const QString &packagePath, const QString &hexPath, quint64 key)
         return failure(BadInput, QStringLiteral("%1: %2").arg(packagePath, FirmwarePackage::causeText(p.cause)));
     if (p.payload.isEmpty())
         return failure(BadInput, QStringLiteral("%1: the package holds an empty text").arg(packagePath));
-    return writeAtomically(hexPath, p.payload);
+    const intelhex::ParseResult parsed = intelhex::parse(std::string_view(p.payload.constData(), size_t(p.payload.size())));
+    if (!parsed.ok)
+        return failure(BadInput, QStringLiteral("%1: the text is not a valid Intel HEX image: %2")
+                                     .arg(packagePath, QString::fromStdString(parsed.error)));
+    Result r = writeAtomically(hexPath, p.payload);
+    if (!p.strictBase64)
+        r.warning = QString::fromLatin1(kLenientWarning);
+    return r;
 }
 
 Result info(const QString &packagePath, quint64 key)
@@ -96,6 +113,8 @@ Result info(const QString &packagePath, quint64 key)
     const FirmwarePackage p = openFirmwarePackage(text, key);
     QStringList lines;
     lines << QStringLiteral("package:   %1 (%2 bytes of text)").arg(packagePath).arg(text.size());
+    if (!p.strictBase64)
+        lines << QStringLiteral("warning:   %1").arg(QString::fromLatin1(kLenientWarning));
     if (p.version >= 0) {
         lines << QStringLiteral("version:   %1").arg(p.version);
         QStringList flags;
@@ -123,7 +142,7 @@ Result info(const QString &packagePath, quint64 key)
                  .arg(p.payload.size())
                  .arg((p.flags & FirmwareCipher::Compressed) ? QStringLiteral(" (%1 compressed)").arg(p.payloadBytes)
                                                              : QString());
-    const intelhex::ParseResult parsed = intelhex::parse(p.payload.toStdString());
+    const intelhex::ParseResult parsed = intelhex::parse(std::string_view(p.payload.constData(), size_t(p.payload.size())));
     if (!parsed.ok) {
         lines << QStringLiteral("error:     the text is not a valid Intel HEX image: %1")
                      .arg(QString::fromStdString(parsed.error));
@@ -134,6 +153,12 @@ Result info(const QString &packagePath, quint64 key)
         lines << QStringLiteral("  %1..%2  %3 bytes").arg(hex32(s.address), hex32(s.end() - 1)).arg(s.data.size());
     if (parsed.image.hasStartAddress)
         lines << QStringLiteral("start:     %1").arg(hex32(parsed.image.startAddress));
+    const instrument::ImageCheck check = instrument::checkImage(parsed.image);
+    if (check.problem != instrument::ImageCheck::None) {
+        lines << QStringLiteral("update:    REFUSED: %1").arg(QString::fromStdString(check.detail));
+        return failure(BadInput, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    }
+    lines << QStringLiteral("update:    accepted (vector table at 0x08000000, every byte in the instrument's flash)");
     Result r;
     r.message = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
     return r;

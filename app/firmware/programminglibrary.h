@@ -17,6 +17,18 @@ struct DfuDeviceRecord
     std::string usbIndex;      // what connectDfuBootloader takes: bus and port path, e.g. "1-2.3"
     std::string serialNumber;
     uint16_t dfuVersion = 0;   // bcdDFUVersion of the DFU functional descriptor
+    std::vector<std::string> layouts;  // the memory layout string of each alternate setting
+};
+
+// What the caller knows of its device, beyond what the device says (not a
+// call of the library the update was written for; ours honours it): the
+// memory layouts it must announce, and whether it must both download and
+// upload. A device that disagrees is refused at connection, before anything
+// is erased.
+struct DeviceMap
+{
+    std::vector<std::string> layouts;  // each announced by one alternate, sector for sector
+    bool needsUpload = false;          // download is always needed
 };
 
 struct DeviceGeneralInfo
@@ -98,4 +110,10 @@ public:
     virtual int execute(uint32_t address) = 0;
     virtual void disconnect() = 0;
     virtual void deleteInterfaceList() = 0;
+
+    // Beyond the calls above: the device map, in force from the next
+    // connection; and whether anything was erased or written to the device's
+    // flash since connecting (the flash may then hold no firmware).
+    virtual void setDeviceMap(const DeviceMap &map) = 0;
+    virtual bool flashTouched() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "instrument/demoinstrument.h"
 #include "data/fixtures.h"
+#include "instrument/instrumentscan.h"
 #include "platform/localpaths.h"
 #include "platform/privatefolder.h"
 
@@ -53,7 +54,7 @@ QString ensure()
     }
     Fixtures::ConfigOptions config;
     config.id = QStringLiteral("nvx2200_01_02718");
-    Fixtures::writeConfig(folder + QStringLiteral("/config_nvx2200.cfg"), config);
+    Fixtures::writeConfig(InstrumentScan::configFile(folder), config);
     return drive;
 }
 

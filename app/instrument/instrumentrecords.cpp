@@ -1,5 +1,6 @@
 #include "instrument/instrumentrecords.h"
 
+#include "data/measurementfileset.h"
 #include "data/medicao.h"
 #include "instrument/measurementfiles.h"
 
@@ -13,20 +14,22 @@ namespace InstrumentRecords {
 
 namespace {
 
-bool isHeaderName(const QString &fileName)
+// A copied header is stamped only when the text between the first and second
+// "." of its name (empty parts skipped) is "head": not a.b.head.
+bool isStampedName(const QString &fileName)
 {
-    return fileName.endsWith(QLatin1String(".head"));
+    return fileName.split(QLatin1Char('.'), Qt::SkipEmptyParts).value(1) == QLatin1String("head");
 }
 
 // The measurement files of the instrument folder (default order), by base.
 QMap<QString, QStringList> filesByBase(const QString &instrumentDir)
 {
     QDir instrument(instrumentDir);
-    instrument.setNameFilters(MeasurementFiles::nameFilters());
+    instrument.setNameFilters(MeasurementFileSet::nameFilters());
     instrument.setFilter(QDir::Files);
     QMap<QString, QStringList> out;
     for (const QString &f : instrument.entryList())
-        out[MeasurementFiles::baseName(f)] << f;
+        out[MeasurementFileSet::baseName(f)] << f;
     return out;
 }
 
@@ -36,7 +39,7 @@ bool inArchive(const QString &instrumentDir, const QString &archiveDir, const QS
         const QFileInfo archived(archiveDir + f);
         if (!archived.isFile())
             return false;
-        if (!isHeaderName(f) && archived.size() != QFileInfo(instrumentDir + f).size())
+        if (!MeasurementFileSet::isHeaderName(f) && archived.size() != QFileInfo(instrumentDir + f).size())
             return false;
     }
     return true;
@@ -62,7 +65,7 @@ DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &a
             continue;  // no header on the instrument: not a measurement
         bool dataComplete = true;
         for (const QString &f : it.value()) {
-            if (isHeaderName(f) || QFile::exists(archiveDir + f))
+            if (MeasurementFileSet::isHeaderName(f) || QFile::exists(archiveDir + f))
                 continue;
             if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f))
                 result.copied << f;
@@ -70,11 +73,11 @@ DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &a
                 dataComplete = false;
         }
         for (const QString &f : it.value()) {
-            if (!isHeaderName(f) || !dataComplete || QFile::exists(archiveDir + f))
+            if (!MeasurementFileSet::isHeaderName(f) || !dataComplete || QFile::exists(archiveDir + f))
                 continue;
             if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f)) {
                 result.copied << f;
-                if (MeasurementFiles::secondPart(f) == QLatin1String("head"))
+                if (isStampedName(f))
                     stamp(archiveDir + f, company, technician);
             }
         }
@@ -87,21 +90,22 @@ DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &a
 bool downloadOne(const QString &instrumentDir, const QString &archiveDir, const QString &baseName,
                  const QString &company, const QString &technician)
 {
+    const MeasurementFileSet from(instrumentDir + baseName), to(archiveDir + baseName);
     bool dataComplete = true;
-    for (const char *ext : {".dat", ".hist"}) {
-        const QString name = baseName + QLatin1String(ext);
-        if (MeasurementFiles::copyWithoutReplacing(instrumentDir + name, archiveDir + name)) {
-            if (qstrcmp(ext, ".hist") == 0)
-                qDebug().noquote() << "foi o " + name;
-        } else if (QFile::exists(instrumentDir + name) && !QFile::exists(archiveDir + name)) {
+    for (const char *extension : MeasurementFileSet::travellingExtensions()) {
+        if (qstrcmp(extension, MeasurementFileSet::headerExtension) == 0)
+            continue;  // last, below
+        if (MeasurementFiles::copyWithoutReplacing(from.path(extension), to.path(extension))) {
+            if (qstrcmp(extension, MeasurementFileSet::resultsExtension) == 0)
+                qDebug().noquote() << "foi o " + baseName + QLatin1String(extension);
+        } else if (QFile::exists(from.path(extension)) && !QFile::exists(to.path(extension))) {
             dataComplete = false;
         }
     }
-    const QString head = baseName + QStringLiteral(".head");
     if (dataComplete)
-        MeasurementFiles::copyWithoutReplacing(instrumentDir + head, archiveDir + head);
-    stamp(archiveDir + head, company, technician);
-    return dataComplete && QFile::exists(archiveDir + head);
+        MeasurementFiles::copyWithoutReplacing(from.header(), to.header());
+    stamp(to.header(), company, technician);
+    return dataComplete && QFile::exists(to.header());
 }
 
 } // namespace InstrumentRecords

@@ -49,9 +49,16 @@ QString instrumentDirFor(const QString &instrumentRoot)
     return instrumentRoot + QStringLiteral("/") + measurementFolderName() + QStringLiteral("/");
 }
 
+QString configFile(const QString &instrumentDir)
+{
+    if (instrumentDir.endsWith(QLatin1Char('/')))
+        return instrumentDir + configFileName();
+    return instrumentDir + QLatin1Char('/') + configFileName();
+}
+
 QString readInstrumentId(const QString &instrumentDir)
 {
-    return TextFile::readLines(instrumentDir + QStringLiteral("/") + configFileName()).value(0);
+    return TextFile::readLines(configFile(instrumentDir)).value(0);
 }
 
 } // namespace InstrumentScan

@@ -29,7 +29,10 @@ Outcome scan(const QList<MountedVolume> &volumes);
 
 // instrumentRoot + "/NVX2200/"
 QString instrumentDirFor(const QString &instrumentRoot);
-// First line of instrumentDir + "/config_nvx2200.cfg", without its line end;
+// The instrument's configuration file in instrumentDir (with or without a
+// trailing "/").
+QString configFile(const QString &instrumentDir);
+// First line of configFile(instrumentDir), without its line end;
 // empty when the file is missing or unreadable.
 QString readInstrumentId(const QString &instrumentDir);
 

@@ -1,7 +1,7 @@
 #include "instrument/instrumentsession.h"
 
+#include "data/measurementfileset.h"
 #include "data/measurementheader.h"
-#include "instrument/measurementfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,7 @@ namespace {
 
 QSet<QString> archivedHeaders(const QString &archiveDir)
 {
-    const QStringList names = QDir(archiveDir).entryList({QStringLiteral("*.head")}, QDir::Files);
+    const QStringList names = QDir(archiveDir).entryList(MeasurementFileSet::headerNameFilters(), QDir::Files);
     return QSet<QString>(names.cbegin(), names.cend());
 }
 
@@ -31,7 +31,7 @@ void InstrumentSession::rebuild(const QString &archiveDir)
     m_instrumentDir = InstrumentScan::instrumentDirFor(m_root);
     const QSet<QString> archived = archivedHeaders(archiveDir);
     const QFileInfoList entries =
-        QDir(m_instrumentDir).entryInfoList({QStringLiteral("*.head")}, QDir::Files, QDir::Name | QDir::Reversed);
+        QDir(m_instrumentDir).entryInfoList(MeasurementFileSet::headerNameFilters(), QDir::Files, QDir::Name | QDir::Reversed);
 
     QHash<QString, Cached> cache;
     m_rows.clear();
@@ -45,7 +45,7 @@ void InstrumentSession::rebuild(const QString &archiveDir)
             item.size = entry.size();
             item.modified = entry.lastModified();
             item.row.fileName = entry.fileName();
-            item.row.baseName = MeasurementFiles::baseName(entry.fileName());
+            item.row.baseName = MeasurementFileSet::baseName(entry.fileName());
             item.row.name = header.nome_da_medicao();
             item.row.date = header.data_medicao();
             item.row.start = header.inicio_medicao();

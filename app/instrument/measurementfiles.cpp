@@ -1,5 +1,7 @@
 #include "instrument/measurementfiles.h"
 
+#include "data/measurementfileset.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -9,23 +11,7 @@ namespace MeasurementFiles {
 
 QString fileFilter()
 {
-    return QStringLiteral("Todos Arquivos (*.dat *.head *.hist) ;; Arquivos da Medida (*.head) ;; "
-                          "Dados da Medida (*dat) ;; Dados da Resultante (*hist)");
-}
-
-QStringList nameFilters()
-{
-    return {QStringLiteral("*.head"), QStringLiteral("*.dat"), QStringLiteral("*.hist")};
-}
-
-QString baseName(const QString &fileName)
-{
-    return fileName.split(QLatin1Char('.'), Qt::SkipEmptyParts).value(0);
-}
-
-QString secondPart(const QString &fileName)
-{
-    return fileName.split(QLatin1Char('.'), Qt::SkipEmptyParts).value(1);
+    return MeasurementFileSet::chooserFilter();
 }
 
 bool copyWithoutReplacing(const QString &from, const QString &to)
@@ -38,7 +24,7 @@ bool copyWithoutReplacing(const QString &from, const QString &to)
 QStringList deleteMeasurementFiles(const QString &dir)
 {
     QDir folder(dir);
-    folder.setNameFilters(nameFilters());
+    folder.setNameFilters(MeasurementFileSet::nameFilters());
     folder.setFilter(QDir::Files);
     const QStringList names = folder.entryList();
     QStringList removed;

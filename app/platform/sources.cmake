@@ -2,6 +2,7 @@
 # build of the fuzz targets.
 set(DOSEDESK_PLATFORM_SOURCES
   seam.cpp
+  atomicfile.cpp
   clock.cpp
   localpaths.cpp
   mountedvolumes.cpp

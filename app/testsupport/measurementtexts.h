@@ -1,6 +1,7 @@
 #pragma once
 // Small measurements written from texts, for the chart and viewer tests: the
 // records are read through the real readers, as the viewer reads them.
+#include "data/measurementfileset.h"
 #include "data/medicao.h"
 #include "testsupport/files.h"
 
@@ -81,14 +82,14 @@ struct Records
 inline Records readBack(const QString &dir, const QString &base, const QString &head,
                         const QString &dat, const QString &hist)
 {
-    const QString path = dir + QLatin1Char('/') + base;
-    writeText(path + QStringLiteral(".head"), head);
-    writeText(path + QStringLiteral(".dat"), dat);
-    writeText(path + QStringLiteral(".hist"), hist);
+    const MeasurementFileSet files(dir + QLatin1Char('/') + base);
+    writeText(files.header(), head);
+    writeText(files.samples(), dat);
+    writeText(files.results(), hist);
     Records r;
-    r.header.readHeader(path + QStringLiteral(".head"));
-    r.data.readSamples(path + QStringLiteral(".dat"));
-    r.data.readResults(path + QStringLiteral(".hist"));
+    r.header.readHeader(files.header());
+    r.data.readSamples(files.samples());
+    r.data.readResults(files.results());
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/archivelisting.h"
 
+#include "data/measurementfileset.h"
 #include "data/measurementheader.h"
 
 #include <QDateTime>
@@ -48,18 +49,13 @@ QDate dateCell(const QString &value)
     return QDate::fromString(value, QStringLiteral("dd/MM/yyyy"));
 }
 
-QString baseName(const QString &headerFileName)
-{
-    return headerFileName.split(QLatin1Char('.'), Qt::SkipEmptyParts).value(0);
-}
-
 QVector<StoredMeasurement> list(const QString &archiveDir)
 {
     // Newest first, ties by name, as QDir::Time sorts; sorted here on keys
     // taken once, because QDir compares times through QDateTime at every
     // comparison, which made most of the cost of a large archive.
     QDir dir(archiveDir);
-    dir.setNameFilters({QStringLiteral("*.head")});
+    dir.setNameFilters(MeasurementFileSet::headerNameFilters());
     QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Unsorted);
     struct Entry {
         qint64 modified;

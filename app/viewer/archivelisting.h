@@ -15,17 +15,14 @@ struct StoredMeasurement
     QString responsavel_tecnico;
 };
 
-// The archive's header files, newest first, read into table rows. Entry i
+// The archive's header files, newest first, read into table rows (a row's
+// files: MeasurementFileSet::inFolder(archiveDir, fileName)). Entry i
 // is the row whose "Id" is i + 1. A header that cannot be read gives the
 // cleared values (a single space). Widget-free; the viewer builds its table
 // model from these rows.
 namespace ArchiveListing {
 
 QVector<StoredMeasurement> list(const QString &archiveDir);
-
-// A measurement's base name: its header file name up to the first "."
-// (empty parts dropped), so "a.b.head" belongs to a.head, a.dat and a.hist.
-QString baseName(const QString &headerFileName);
 
 // An instrument time text ("HH:mm:ss") in the table's form
 // (QTime::toString(Qt::TextDate)); empty when the text is not such a time.

@@ -212,8 +212,8 @@ elseif(GROUP STREQUAL "links")
   file(APPEND ${tree}/app/data/CMakeLists.txt "\ntarget_link_libraries(dosedesk_data PUBLIC dosedesk_viewer)\n")
   file(APPEND ${tree}/app/instrument/CMakeLists.txt
        "\ntarget_link_libraries(dosedesk_instrument PRIVATE dosedesk_testsupport)\n")
-  file(APPEND ${tree}/app/report/CMakeLists.txt
-       "\ntarget_include_directories(dosedesk_report PRIVATE \${PROJECT_SOURCE_DIR}/app)\n")
+  file(APPEND ${tree}/app/shell/CMakeLists.txt
+       "\ntarget_include_directories(dosedesk_shell PRIVATE \${PROJECT_SOURCE_DIR}/app)\n")
   file(APPEND ${tree}/app/viewer/charts/CMakeLists.txt
        "\ntarget_link_libraries(dosedesk_charts PUBLIC dosedesk_platform_widgets)\n")
   configure(code log)
@@ -221,7 +221,7 @@ elseif(GROUP STREQUAL "links")
       "dosedesk_data is a logic library and must not link Qt5::Widgets"
       "dosedesk_data (app/data, logic) must not link dosedesk_viewer (app/viewer, logic)"
       "dosedesk_instrument (app/instrument) must not link dosedesk_testsupport"
-      "dosedesk_report (app/report): the include folder"
+      "dosedesk_shell (app/shell): the include folder"
       "dosedesk_charts (app/viewer/charts, drawing) must not link dosedesk_platform_widgets")
   if(code EQUAL 0)
     fail("the configuration passed")

@@ -3,7 +3,11 @@
 //     through probe-server on loopback, against a plain TCP echo round trip
 //     with the same request and reply sizes, measured in the same run; and
 //     again while the server holds 500 other, idle connections;
-//  2. commands per second through the simulated bus, in process.
+//  2. the same command to a probe model on the USB testbed, in process,
+//     through the real libusb (the program runs itself under
+//     umockdev-wrapper), and from it the server's own share of the round
+//     trip: the probes behind the server are models on the testbed too, whose
+//     every USB request crosses umockdev's socket.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,7 +17,7 @@
 #include "probe_ids.h"
 #include "probe_request.h"
 #include "probix/probe_usb_driver.h"
-#include "simbus.h"
+#include "stand-ins/usb-testbed/probemodel.h"
 #include "tcp_helpers.h"
 
 using Clock = std::chrono::steady_clock;
@@ -94,10 +98,12 @@ bool server_round_trips(const char* devices, int rounds, int idle, std::vector<d
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!usbtestbed::Testbed::enterMockEnvironment(argc, argv)) return 1;
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 5000;
   char devices[128];
   std::snprintf(devices, sizeof devices, "1:4:%x:%x:BENCH-PROBE-SERIAL-0000001", probix_ids::kVendorId, plain_model());
-  setenv("PROBE_SERVER_BIN", PROBE_SERVER_SIMBUS, 0);
+  setenv("PROBE_SERVER_BIN", PROBE_SERVER, 0);
+  setenv("PROBE_TESTBED_RUN", PROBE_TESTBED_RUN, 0);
 
   // 1a. through probe-server; 1c. the same beside 500 idle connections
   std::vector<double> server_us, crowded_us;
@@ -137,32 +143,40 @@ int main(int argc, char** argv) {
               s.mean_us, s.p99_us);
   std::printf("  plain TCP echo (32 -> 68 bytes):        median %.1f us, mean %.1f us, p99 %.1f us\n", e.median_us,
               e.mean_us, e.p99_us);
-  std::printf("  ratio: median %.2fx, mean %.2fx   (target: under 2x)\n", s.median_us / e.median_us,
+  std::printf("  ratio: median %.2fx, mean %.2fx   (the testbed's USB cost included)\n", s.median_us / e.median_us,
               s.mean_us / e.mean_us);
   std::printf("  via probe-server with 500 idle connections: median %.1f us, mean %.1f us, p99 %.1f us\n",
               c.median_us, c.mean_us, c.p99_us);
 
-  // 2. the simulated bus, in process
-  simbus::reset();
-  simbus::ProbeSpec spec;
+  // 2. a probe model on the testbed, in process
+  ProbeModel::Settings spec;
   spec.vendorId = probix_ids::kVendorId;
   spec.productId = plain_model();
   spec.serial = "BENCH-PROBE-SERIAL-00001";
-  simbus::plug(spec);
+  ProbeModel model(spec);
+  usbtestbed::Testbed bed;
+  bed.addDevice(1, "4", 4, model.description(), &model);
   Probix_Reenumerate(0, 1);
   TProbixHandle h = PROBIX_NO_HANDLE;
   if (Probix_OpenDevice(0, 0, 0, &h) != PROBE_OK) return 1;
   uint8_t data[64];
   TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x20, data, sizeof data);
-  long count = 0;
-  auto start = Clock::now();
-  while (Clock::now() - start < std::chrono::seconds(1)) {
-    for (int i = 0; i < 1000; ++i) Probix_SendCommand(h, &rq, 100);
-    count += 1000;
-    simbus::clear_transfers();
+  std::vector<double> local_us;
+  for (int i = 0; i < rounds; ++i) {
+    auto t0 = Clock::now();
+    if (Probix_SendCommand(h, &rq, 100) != PROBE_OK) return 1;
+    local_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    if (i % 1000 == 999) model.clearTransfers();
   }
-  double secs = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("simulated bus: %.0f commands/s (16-byte command + 64-byte read, in process)\n", double(count) / secs);
+  Stats l = stats(local_us);
+  std::printf("the same command in process (real libusb, testbed): median %.1f us, mean %.1f us, p99 %.1f us "
+              "(%.0f commands/s)\n", l.median_us, l.mean_us, l.p99_us, 1e6 / l.mean_us);
+  // With a probe that answered at once, the round trip through the server
+  // would be the echo plus the server's own share; the testbed's USB cost is
+  // taken out here.
+  const double share = s.median_us - l.median_us;
+  std::printf("  probe-server's own share: median %.1f us = %.2fx the echo   (target: under 1x, i.e. a round trip "
+              "under 2x the echo with a probe that answers at once)\n", share, share / e.median_us);
   Probix_FreeLibrary();
   return 0;
 }

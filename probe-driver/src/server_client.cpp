@@ -146,6 +146,38 @@ bool drop_stale_bytes() {
   }
 }
 
+// Sends (or receives, into at most capacity bytes) until want bytes have
+// moved, or the server closed the connection while receiving; done counts
+// them. Each wait for the socket takes kWaitMs, at most kMaxTimedOutWaits
+// in a row. A failure ends the connection.
+uint32_t move_bytes(bool sending, uint8_t* buffer, size_t want, size_t capacity, size_t* done) {
+  int timedOut = 0;
+  while (*done < want) {
+    int w = wait_ready(sending);
+    if (w < 0) {
+      disconnect();
+      return PROBE_SERVER_ERROR;
+    }
+    if (w == 0) {
+      if (++timedOut >= kMaxTimedOutWaits) {
+        disconnect();
+        return PROBE_TIMEOUT;
+      }
+      continue;
+    }
+    ssize_t n = sending ? send(g_conn.socket, buffer + *done, want - *done, MSG_NOSIGNAL)
+                        : recv(g_conn.socket, buffer + *done, capacity - *done, 0);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      disconnect();
+      return PROBE_SERVER_ERROR;
+    }
+    if (n == 0 && !sending) break;
+    *done += size_t(n);
+  }
+  return PROBE_OK;
+}
+
 // Sends g_conn.toSend bytes of the send buffer and receives up to the expected reply size. Any transport failure ends the
 // connection: a reply that comes late must never be read as the answer to
 // the next request.
@@ -158,52 +190,12 @@ uint32_t exchange(size_t expected) {
     return PROBE_SERVER_ERROR;
   }
   size_t sent = 0;
-  int timedOut = 0;
-  while (g_conn.toSend > 0) {
-    int w = wait_ready(true);
-    if (w < 0) {
-      disconnect();
-      return PROBE_SERVER_ERROR;
-    }
-    if (w == 0) {
-      if (++timedOut >= kMaxTimedOutWaits) {
-        disconnect();
-        return PROBE_TIMEOUT;
-      }
-      continue;
-    }
-    ssize_t n = send(g_conn.socket, g_conn.sendBuffer + sent, g_conn.toSend, MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      disconnect();
-      return PROBE_SERVER_ERROR;
-    }
-    sent += size_t(n);
-    g_conn.toSend -= size_t(n);
-  }
-  timedOut = 0;
-  while (g_conn.received < g_conn.expected) {
-    int w = wait_ready(false);
-    if (w < 0) {
-      disconnect();
-      return PROBE_SERVER_ERROR;
-    }
-    if (w == 0) {
-      if (++timedOut >= kMaxTimedOutWaits) {
-        disconnect();
-        return PROBE_TIMEOUT;
-      }
-      continue;
-    }
-    ssize_t n = recv(g_conn.socket, g_conn.receiveBuffer + g_conn.received, kMaxReplySize - g_conn.received, 0);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      disconnect();
-      return PROBE_SERVER_ERROR;
-    }
-    if (n == 0) break;
-    g_conn.received += size_t(n);
-  }
+  const size_t toSend = g_conn.toSend;
+  g_conn.toSend = 0;
+  uint32_t status = move_bytes(true, g_conn.sendBuffer, toSend, toSend, &sent);
+  if (status != PROBE_OK) return status;
+  status = move_bytes(false, g_conn.receiveBuffer, g_conn.expected, kMaxReplySize, &g_conn.received);
+  if (status != PROBE_OK) return status;
   if (g_conn.received < g_conn.expected) {
     // The server closed before the whole reply: a transport failure, not
     // a result, however much of the reply came.

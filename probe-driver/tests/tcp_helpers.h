@@ -103,16 +103,18 @@ inline int connect_loopback(int port) {
   return fd;
 }
 
-// probe-server over the simulated bus, as a child process on a free port,
-// with extra options and, if given, a lower limit of open descriptors and
-// another user (a test run by root).
+// probe-server as a child process on a free port, with probe models on the
+// USB testbed (devices as usb-testbed-run takes them, run by
+// PROBE_TESTBED_RUN), extra options and, if given, a lower limit of open
+// descriptors and another user (a test run by root).
 class ServerProcess {
  public:
   explicit ServerProcess(const std::string& devices, std::vector<std::string> options = {}, rlim_t maxFiles = 0,
                          uid_t user = 0) {
     const char* bin = std::getenv("PROBE_SERVER_BIN");
-    if (!bin) {
-      std::printf("PROBE_SERVER_BIN is not set\n");
+    const char* testbed = std::getenv("PROBE_TESTBED_RUN");
+    if (!bin || !testbed) {
+      std::printf("PROBE_SERVER_BIN or PROBE_TESTBED_RUN is not set\n");
       return;
     }
     int out[2];
@@ -126,15 +128,15 @@ class ServerProcess {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
-      setenv("LIBUSB_SIM_DEVICES", devices.c_str(), 1);
       if (maxFiles) {
         rlimit files{maxFiles, maxFiles};
         setrlimit(RLIMIT_NOFILE, &files);
       }
-      std::vector<const char*> argv = {bin, "--port", "0", "--usb-timeout", "200"};
+      std::vector<const char*> argv = {testbed, "--probes", devices.c_str(), "--", bin, "--port", "0",
+                                       "--usb-timeout", "200"};
       for (auto& o : options) argv.push_back(o.c_str());
       argv.push_back(nullptr);
-      execv(bin, const_cast<char* const*>(argv.data()));
+      execv(testbed, const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     close(out[1]);

@@ -1,8 +1,8 @@
 // probe-server under load: many idle, stalled or non-reading connections,
 // requests split or run together on the wire, and malformed ones; the users
-// it serves and the connections it keeps at its limits. The server runs over
-// the simulated bus in a child process; raw sockets play the hostile clients,
-// forked processes using the library the well-behaved ones.
+// it serves and the connections it keeps at its limits. The server runs in a
+// child process over probe models on the USB testbed; raw sockets play the
+// hostile clients, forked processes using the library the well-behaved ones.
 #include <fcntl.h>
 #include <grp.h>
 
@@ -43,7 +43,7 @@ Bytes read_request(uint32_t handle, uint8_t op, uint32_t length) {
 bool send_all(int fd, const Bytes& b) { return send(fd, b.data(), b.size(), MSG_NOSIGNAL) == ssize_t(b.size()); }
 
 // One round trip of the probe count on a raw connection; true when the
-// server answered with the simulated bus's three entries.
+// server answered with the testbed's three entries.
 bool count_round_trip(int fd) {
   if (!send_all(fd, kCountRequest)) return false;
   Bytes r = read_n(fd, 4, 10000);

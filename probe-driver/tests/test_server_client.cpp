@@ -1,4 +1,4 @@
-// The probe server client: against probe-server (over the simulated bus) and
+// The probe server client: against probe-server (probe models on the USB testbed) and
 // against a scripted server. Each case runs in its own process, since the
 // connection and the client table are library-wide.
 #include <fcntl.h>

@@ -1,20 +1,26 @@
-// The USB side of probe-usb-driver against the simulated bus.
+// The USB side of probe-usb-driver with the real libusb against models of
+// the probes on the USB testbed (app/stand-ins/usb-testbed). Run under
+// umockdev-wrapper.
 #include <libusb.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "check.h"
+#include "libusb_refusals.h"
 #include "probe_request.h"
 #include "probe_ids.h"
 #include "probix/probe_usb_driver.h"
-#include "simbus.h"
+#include "stand-ins/usb-testbed/probemodel.h"
 
 using probix_ids::kOldModelId;
 using probix_ids::kProductIds;
 using probix_ids::kSecondInterfaceId;
 using probix_ids::kVendorId;
+using Fault = ProbeModel::Fault;
 
 namespace {
 
@@ -24,15 +30,67 @@ uint16_t plain_model() {
   return 0;
 }
 
-simbus::ProbeSpec probe(uint8_t address, std::string serial, uint16_t pid = plain_model(), uint8_t bus = 1) {
-  simbus::ProbeSpec s;
+struct Spec {
+  ProbeModel::Settings settings;
+  uint8_t bus = 1;
+  uint8_t address = 1;
+  bool openRefused = false;  // libusb_open fails with an I/O-like error
+  bool accessDenied = false;
+};
+
+Spec probe(uint8_t address, std::string serial, uint16_t pid = plain_model(), uint8_t bus = 1) {
+  Spec s;
   s.bus = bus;
   s.address = address;
-  s.vendorId = kVendorId;
-  s.productId = pid;
-  s.serial = std::move(serial);
-  if (pid == kSecondInterfaceId) s.secondInterface = s.secondIn = true;
+  s.settings.vendorId = kVendorId;
+  s.settings.productId = pid;
+  s.settings.serial = std::move(serial);
+  if (pid == kSecondInterfaceId) s.settings.secondInterface = s.settings.secondIn = true;
   return s;
+}
+
+// The probes on the testbed, each with its model.
+struct Bus {
+  usbtestbed::Testbed bed;
+  std::vector<std::unique_ptr<ProbeModel>> models;
+  std::vector<std::string> paths;  // empty once unplugged
+
+  int plug(const Spec& spec) {
+    models.push_back(std::make_unique<ProbeModel>(spec.settings));
+    paths.push_back(attach(*models.back(), spec.bus, spec.address));
+    if (spec.openRefused) bed.refuseOpen(paths.back());
+    if (spec.accessDenied) libusb_refusals::deny_access(spec.bus, spec.address);
+    return int(models.size()) - 1;
+  }
+  std::string attach(ProbeModel& model, uint8_t busNumber, uint8_t address) {
+    // The port follows the address: unique on the bus.
+    return bed.addDevice(busNumber, std::to_string(address), address, model.description(), &model);
+  }
+  void unplug(int device) {
+    bed.removeDevice(paths[size_t(device)]);
+    paths[size_t(device)].clear();
+  }
+  // The device leaves and comes back, as after a replug.
+  void replug(int device, uint8_t busNumber, uint8_t address) {
+    unplug(device);
+    models[size_t(device)]->powerCycle();
+    paths[size_t(device)] = attach(*models[size_t(device)], busNumber, address);
+  }
+  ProbeModel& model(int device) { return *models[size_t(device)]; }
+  void unplugAll() {
+    for (size_t i = 0; i < paths.size(); ++i)
+      if (!paths[i].empty()) unplug(int(i));
+  }
+};
+
+std::unique_ptr<Bus> g_bus;
+Bus& bus() { return *g_bus; }
+
+// The handles open on the testbed, once they number expected (a close
+// reaches the testbed a moment after it returns), or after a second.
+int open_handles(int expected = 0) {
+  usbtestbed::Testbed::waitFor([expected] { return bus().bed.openHandles() == expected; }, 1000);
+  return bus().bed.openHandles();
 }
 
 std::string serial_of(TEnumProbixInterface kind, uint8_t index) {
@@ -43,9 +101,28 @@ std::string serial_of(TEnumProbixInterface kind, uint8_t index) {
 
 const std::string kSerial24 = "PRBX0123456789ABCDEFGHIJ";
 
+// libusb lists devices in an order of its own (newest first, or as sysfs
+// lists them): the tests find probes by their serial's first letter.
+uint8_t index_of(TEnumProbixInterface kind, char first) {
+  for (uint8_t i = 0; i < Probix_GetNbDevices(kind); ++i)
+    if (serial_of(kind, i)[0] == first) return i;
+  return 0xFF;
+}
+
+std::vector<std::string> serials(TEnumProbixInterface kind) {
+  std::vector<std::string> out;
+  for (uint8_t i = 0; i < Probix_GetNbDevices(kind); ++i) out.push_back(serial_of(kind, i));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string serial(char first) { return first + kSerial24.substr(1); }
+
 void fresh() {
   Probix_FreeLibrary();
-  simbus::reset();
+  libusb_refusals::reset();
+  g_bus.reset();
+  g_bus = std::make_unique<Bus>();
 }
 
 TProbixHandle open_ok(TEnumProbixInterface kind, uint8_t index) {
@@ -57,16 +134,14 @@ TProbixHandle open_ok(TEnumProbixInterface kind, uint8_t index) {
 }  // namespace
 
 TEST(enumerate_accepts_the_six_models_and_nothing_else) {
-  for (unsigned i = 0; i < 6; ++i) simbus::plug(probe(uint8_t(10 + i), kSerial24, kProductIds[i]));
-  simbus::ProbeSpec foreignVendor = probe(20, kSerial24);
-  foreignVendor.vendorId = uint16_t(kVendorId ^ 0x0101);
-  simbus::plug(foreignVendor);
-  simbus::ProbeSpec foreignProduct = probe(21, kSerial24, 0x0001);
-  simbus::plug(foreignProduct);
+  for (unsigned i = 0; i < 6; ++i) bus().plug(probe(uint8_t(10 + i), kSerial24, kProductIds[i]));
+  Spec foreignVendor = probe(20, kSerial24);
+  foreignVendor.settings.vendorId = uint16_t(kVendorId ^ 0x0101);
+  bus().plug(foreignVendor);
+  bus().plug(probe(21, kSerial24, 0x0001));
 
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 6u);
-  CHECK_EQ(simbus::log_level(), int(LIBUSB_LOG_LEVEL_INFO));
   CHECK_EQ(Probix_Reenumerate(1, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(1), 1u);
   CHECK_EQ(Probix_GetNbDevices(7), 0u);
@@ -80,19 +155,22 @@ TEST(enumerate_accepts_the_six_models_and_nothing_else) {
   CHECK_EQ(std::string(info.enumUniqueId), kSerial24);
   CHECK_EQ(info.devPath[0], 0);
   CHECK_EQ(info.deviceUsed, 0);
+  std::vector<uint16_t> listed, accepted(kProductIds, kProductIds + 6);
   for (unsigned i = 0; i < 6; ++i) {
     CHECK_EQ(Probix_GetDeviceInfo(0, uint8_t(i), &info, sizeof info), PROBE_OK);
-    CHECK_EQ(info.productId, kProductIds[i]);
+    listed.push_back(info.productId);
   }
+  std::sort(listed.begin(), listed.end());
+  std::sort(accepted.begin(), accepted.end());
+  CHECK(listed == accepted);
   // Reading serials opens each probe once and closes it again.
-  CHECK_EQ(simbus::open_handles(), 0);
-  CHECK_EQ(simbus::contexts_created(), 1);
+  CHECK_EQ(open_handles(), 0);
 }
 
 TEST(enumerate_converts_serial_descriptors) {
   std::string raw12 = {'\x00', '\x1a', '\xff', 'A', '\x10', '\x7f', '\x80', '\x01', '\x02', '\x03', '\x04', '\xfe'};
   struct Row {
-    simbus::ProbeSpec spec;
+    Spec spec;
     std::string serial;
   } rows[] = {
       {probe(1, raw12), "001AFF41107F8001020304FE"},
@@ -101,59 +179,61 @@ TEST(enumerate_converts_serial_descriptors) {
       {probe(4, std::string(31, 'x')), "Unexpected_SN_Format"},
       {probe(5, ""), "Unexpected_SN_Format"},
   };
-  rows[4].spec.serialRequestFails = true;
+  rows[4].spec.settings.serialRequestFails = true;
   rows[4].serial = "Cant_get_SN";
-  for (auto& r : rows) simbus::plug(r.spec);
+  for (auto& r : rows) bus().plug(r.spec);
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 5u);
-  for (uint8_t i = 0; i < 5; ++i) CHECK_EQ(serial_of(0, i), rows[i].serial);
+  std::vector<std::string> expected;
+  for (auto& r : rows) expected.push_back(r.serial);
+  std::sort(expected.begin(), expected.end());
+  CHECK(serials(0) == expected);
 }
 
 TEST(enumerate_lists_probes_that_cannot_be_opened) {
-  simbus::plug(probe(1, kSerial24));
-  simbus::ProbeSpec denied = probe(2, kSerial24);
-  denied.openError = LIBUSB_ERROR_ACCESS;
-  simbus::plug(denied);
+  bus().plug(probe(1, kSerial24));
+  Spec denied = probe(2, kSerial24);
+  denied.accessDenied = true;
+  bus().plug(denied);
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_ACCESS_DENIED);
   CHECK_EQ(Probix_GetNbDevices(0), 2u);
-  CHECK_EQ(serial_of(0, 0), kSerial24);
-  CHECK_EQ(serial_of(0, 1), std::string());
+  CHECK(serials(0) == std::vector<std::string>({"", kSerial24}));
   TProbixHandle h = PROBIX_NO_HANDLE;
-  CHECK_EQ(Probix_OpenDevice(0, 1, 0, &h), PROBE_ACCESS_DENIED);
+  CHECK_EQ(Probix_OpenDevice(0, index_of(0, '\0'), 0, &h), PROBE_ACCESS_DENIED);
+  CHECK_EQ(Probix_OpenDevice(0, index_of(0, 'P'), 0, &h), PROBE_OK);
 
   fresh();
-  simbus::ProbeSpec broken = probe(3, kSerial24);
-  broken.openError = LIBUSB_ERROR_IO;
-  simbus::plug(broken);
+  Spec broken = probe(3, kSerial24);
+  broken.openRefused = true;
+  bus().plug(broken);
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_USB_ERROR);
   CHECK_EQ(Probix_GetNbDevices(0), 1u);
   CHECK_EQ(serial_of(0, 0), std::string());
   CHECK_EQ(Probix_OpenDevice(0, 0, 0, &h), PROBE_USB_ERROR);
 
   fresh();
-  simbus::set_init_fails(true);
+  libusb_refusals::fail_init(true);
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_USB_ERROR);
   CHECK_EQ(Probix_GetNbDevices(0), 0u);
 }
 
 TEST(reenumerate_keeps_present_probes_and_drops_those_that_left) {
-  int a = simbus::plug(probe(1, "A" + kSerial24.substr(1)));
-  int b = simbus::plug(probe(2, "B" + kSerial24.substr(1)));
-  int c = simbus::plug(probe(3, "C" + kSerial24.substr(1)));
+  int a = bus().plug(probe(1, serial('A')));
+  int b = bus().plug(probe(2, serial('B')));
+  int c = bus().plug(probe(3, serial('C')));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
-  TProbixHandle ha = open_ok(0, 0);
-  TProbixHandle hb = open_ok(0, 1);
-  CHECK_EQ(simbus::open_handles(), 2);
+  TProbixHandle ha = open_ok(0, index_of(0, 'A'));
+  TProbixHandle hb = open_ok(0, index_of(0, 'B'));
+  CHECK_EQ(open_handles(2), 2);
 
-  simbus::unplug(b);
-  simbus::replug(c, 1, 9);  // back at another address: a new probe to the table
-  int d = simbus::plug(probe(4, "D" + kSerial24.substr(1)));
-  (void)d;
+  bus().unplug(b);
+  bus().replug(c, 1, 9);  // back at another address: a new probe to the table
+  bus().plug(probe(4, serial('D')));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 3u);
+  // The probe kept comes first, the new ones after it.
   CHECK_EQ(serial_of(0, 0)[0], 'A');
-  CHECK_EQ(serial_of(0, 1)[0], 'C');
-  CHECK_EQ(serial_of(0, 2)[0], 'D');
+  CHECK(serials(0) == std::vector<std::string>({serial('A'), serial('C'), serial('D')}));
   // A keeps its open handle and still works; B was closed and forgotten.
   CHECK_EQ(open_ok(0, 0), ha);
   uint8_t data[8];
@@ -161,12 +241,12 @@ TEST(reenumerate_keeps_present_probes_and_drops_those_that_left) {
   CHECK_EQ(Probix_SendCommand(ha, &rq, 100), PROBE_OK);
   CHECK_EQ(Probix_SendCommand(hb, &rq, 100), PROBE_BAD_PARAMETER);
   CHECK_EQ(Probix_CloseDevice(hb), PROBE_BAD_PARAMETER);
-  CHECK_EQ(simbus::open_handles(), 1);
+  CHECK_EQ(open_handles(1), 1);
 
   // Back at the same address: the record (and handle) stay; the old USB
   // handle now belongs to a device that is gone, so commands fail until the
   // probe is closed and opened again.
-  simbus::replug(a, 1, 1);
+  bus().replug(a, 1, 1);
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 3u);
   CHECK_EQ(open_ok(0, 0), ha);
@@ -177,41 +257,41 @@ TEST(reenumerate_keeps_present_probes_and_drops_those_that_left) {
 
   // Clearing closes everything and starts from an empty table.
   CHECK_EQ(Probix_Reenumerate(0, 1), PROBE_OK);
-  CHECK_EQ(simbus::open_handles(), 0);
+  CHECK_EQ(open_handles(), 0);
   CHECK_EQ(Probix_GetNbDevices(0), 3u);
   CHECK_EQ(Probix_SendCommand(again, &rq, 100), PROBE_BAD_PARAMETER);
 
   // Everything unplugged: an empty bus empties the table.
-  simbus::reset();
+  bus().unplugAll();
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 0u);
-  CHECK_EQ(simbus::live_device_objects(), 0);
 }
 
 TEST(reenumerate_tells_apart_probes_with_one_address_on_two_buses) {
-  simbus::plug(probe(5, "X" + kSerial24.substr(1), plain_model(), 1));
-  simbus::plug(probe(5, "Y" + kSerial24.substr(1), plain_model(), 2));
+  bus().plug(probe(5, serial('X'), plain_model(), 1));
+  bus().plug(probe(5, serial('Y'), plain_model(), 2));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 2u);
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 2u);
-  CHECK_EQ(serial_of(0, 0)[0], 'X');
-  CHECK_EQ(serial_of(0, 1)[0], 'Y');
+  CHECK(serials(0) == std::vector<std::string>({serial('X'), serial('Y')}));
 }
 
 TEST(table_holds_26_probes) {
-  for (int i = 0; i < 27; ++i) simbus::plug(probe(uint8_t(i + 1), std::string(24, char('a' + i % 26))));
+  for (int i = 0; i < 27; ++i) bus().plug(probe(uint8_t(i + 1), std::string(24, char('A' + i))));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 26u);
+  const std::vector<std::string> known = serials(0);
+  // The 26 known probes stay; the one left out is still left out.
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 26u);
-  CHECK_EQ(serial_of(0, 25), std::string(24, 'z'));
+  CHECK(serials(0) == known);
   TDeviceInfo2 info;
   CHECK_EQ(Probix_GetDeviceInfo2(0, 26, &info, sizeof info), PROBE_BAD_PARAMETER);
 }
 
 TEST(get_device_info_sizes) {
-  simbus::plug(probe(1, kSerial24));
+  bus().plug(probe(1, kSerial24));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   struct Row {
     uint32_t size;
@@ -236,7 +316,7 @@ TEST(get_device_info_sizes) {
 }
 
 TEST(get_device_info2_sizes) {
-  simbus::plug(probe(1, kSerial24));
+  bus().plug(probe(1, kSerial24));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   struct Row {
     uint32_t size;
@@ -264,59 +344,59 @@ TEST(get_device_info2_sizes) {
 }
 
 TEST(open_and_close) {
-  simbus::plug(probe(1, kSerial24));
-  simbus::plug(probe(2, kSerial24, kOldModelId));
-  simbus::ProbeSpec busy = probe(3, kSerial24);
-  busy.claimFails = true;
-  simbus::plug(busy);
+  bus().plug(probe(1, serial('P')));
+  bus().plug(probe(2, serial('O'), kOldModelId));
+  Spec busy = probe(3, serial('B'));
+  busy.settings.claimFails = true;
+  bus().plug(busy);
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
 
-  TProbixHandle h = open_ok(0, 0);
+  TProbixHandle h = open_ok(0, index_of(0, 'P'));
   CHECK(h != PROBIX_NO_HANDLE);
-  CHECK_EQ(open_ok(0, 0), h);
-  CHECK_EQ(simbus::open_handles(), 1);
-  CHECK_EQ(simbus::claimed_interfaces(), 1);
+  CHECK_EQ(open_ok(0, index_of(0, 'P')), h);
+  CHECK_EQ(open_handles(1), 1);
+  CHECK_EQ(bus().bed.claimedInterfaces(), 1);
 
   TProbixHandle other = PROBIX_NO_HANDLE;
-  CHECK_EQ(Probix_OpenDevice(0, 1, 0, &other), PROBE_MODEL_NOT_SUPPORTED);
-  CHECK_EQ(Probix_OpenDevice(0, 2, 0, &other), PROBE_USB_ERROR);
-  CHECK_EQ(simbus::open_handles(), 1);
+  CHECK_EQ(Probix_OpenDevice(0, index_of(0, 'O'), 0, &other), PROBE_MODEL_NOT_SUPPORTED);
+  CHECK_EQ(Probix_OpenDevice(0, index_of(0, 'B'), 0, &other), PROBE_USB_ERROR);
+  CHECK_EQ(open_handles(1), 1);
   CHECK_EQ(Probix_OpenDevice(0, 3, 0, &other), PROBE_BAD_PARAMETER);
   CHECK_EQ(Probix_OpenDevice(2, 0, 0, &other), PROBE_BAD_PARAMETER);
   CHECK_EQ(Probix_OpenDevice(0, 0, 0, nullptr), PROBE_BAD_PARAMETER);
 
   CHECK_EQ(Probix_CloseDevice(h), PROBE_OK);
-  CHECK_EQ(simbus::open_handles(), 0);
-  CHECK_EQ(simbus::claimed_interfaces(), 0);
+  CHECK_EQ(open_handles(), 0);
+  CHECK_EQ(bus().bed.claimedInterfaces(), 0);
   CHECK_EQ(Probix_CloseDevice(h), PROBE_BAD_PARAMETER);
   CHECK_EQ(Probix_CloseDevice(PROBIX_NO_HANDLE), PROBE_BAD_PARAMETER);
   CHECK_EQ(Probix_CloseDevice(12345), PROBE_BAD_PARAMETER);
 }
 
 TEST(commands_move_command_and_data_on_the_right_endpoints) {
-  int dev = simbus::plug(probe(1, kSerial24));
+  int dev = bus().plug(probe(1, kSerial24));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   TProbixHandle h = open_ok(0, 0);
 
   // Write: command then data on the OUT endpoint; read back through LOAD.
   std::vector<uint8_t> payload(300);
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = uint8_t(i * 7);
-  TDeviceRequest store = request(PROBIX_ACCESS_WRITE, simbus::kCmdStore, payload.data(), uint32_t(payload.size()));
+  TDeviceRequest store = request(PROBIX_ACCESS_WRITE, ProbeModel::kStore, payload.data(), uint32_t(payload.size()));
   store.cdb[1] = uint8_t(payload.size());
   store.cdb[2] = uint8_t(payload.size() >> 8);
-  simbus::clear_transfers();
+  bus().model(0).clearTransfers();
   CHECK_EQ(Probix_SendCommand(h, &store, 100), PROBE_OK);
-  CHECK_EQ(simbus::transfers().size(), size_t(2));
-  CHECK_EQ(simbus::transfers()[0].endpoint, 0x01);
-  CHECK_EQ(simbus::transfers()[0].data.size(), size_t(16));
-  CHECK_EQ(simbus::transfers()[1].endpoint, 0x01);
-  CHECK(simbus::stored_data(dev, 0) == payload);
+  CHECK_EQ(bus().model(0).transfers().size(), size_t(2));
+  CHECK_EQ(bus().model(0).transfers()[0].endpoint, 0x01);
+  CHECK_EQ(bus().model(0).transfers()[0].data.size(), size_t(16));
+  CHECK_EQ(bus().model(0).transfers()[1].endpoint, 0x01);
+  CHECK(bus().model(dev).stored(0) == payload);
 
   std::vector<uint8_t> back(300, 0);
-  TDeviceRequest load = request(PROBIX_ACCESS_READ, simbus::kCmdLoad, back.data(), 300);
+  TDeviceRequest load = request(PROBIX_ACCESS_READ, ProbeModel::kLoad, back.data(), 300);
   CHECK_EQ(Probix_SendCommand(h, &load, 100), PROBE_OK);
   CHECK(back == payload);
-  CHECK_EQ(simbus::transfers().back().endpoint, 0x81);
+  CHECK_EQ(bus().model(0).transfers().back().endpoint, 0x81);
 
   // Any access type other than 0 and 3 reads from the first IN endpoint.
   uint8_t in[4] = {};
@@ -325,16 +405,16 @@ TEST(commands_move_command_and_data_on_the_right_endpoints) {
   CHECK_EQ(in[3], 0x43);
 
   // No data phase: only the command goes out.
-  simbus::clear_transfers();
+  bus().model(0).clearTransfers();
   TDeviceRequest bare = request(PROBIX_ACCESS_READ, 0x50, nullptr, 0);
   CHECK_EQ(Probix_SendCommand(h, &bare, 100), PROBE_OK);
-  CHECK_EQ(simbus::transfers().size(), size_t(1));
+  CHECK_EQ(bus().model(0).transfers().size(), size_t(1));
 
   // Access type 3 needs the second IN endpoint, which this model lacks.
-  simbus::clear_transfers();
+  bus().model(0).clearTransfers();
   TDeviceRequest trace = request(PROBIX_ACCESS_READ_2, 0, in, 4);
   CHECK_EQ(Probix_SendCommand(h, &trace, 100), PROBE_NOT_SUPPORTED);
-  CHECK(simbus::transfers().empty());
+  CHECK(bus().model(0).transfers().empty());
 
   TDeviceRequest nullBuffer = request(PROBIX_ACCESS_READ, 0x50, nullptr, 4);
   CHECK_EQ(Probix_SendCommand(h, &nullBuffer, 100), PROBE_BAD_PARAMETER);
@@ -344,101 +424,101 @@ TEST(commands_move_command_and_data_on_the_right_endpoints) {
 }
 
 TEST(commands_report_transfer_faults) {
-  int dev = simbus::plug(probe(1, kSerial24));
+  int dev = bus().plug(probe(1, kSerial24));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   TProbixHandle h = open_ok(0, 0);
   uint8_t in[64];
   struct Row {
-    std::vector<simbus::Fault> faults;
+    std::vector<Fault> faults;
     uint32_t status;
     size_t transfers;  // how many transfers were attempted
   } rows[] = {
-      {{simbus::Fault::Timeout}, PROBE_TIMEOUT, 1},
-      {{simbus::Fault::TimeoutAfterHalf}, PROBE_TIMEOUT, 1},
-      {{simbus::Fault::Short}, PROBE_TRANSFER_ERROR, 1},
-      {{simbus::Fault::IoError}, PROBE_TRANSFER_ERROR, 1},
+      {{Fault::Timeout}, PROBE_TIMEOUT, 1},
+      {{Fault::TimeoutAfterHalf}, PROBE_TIMEOUT, 1},
+      {{Fault::Short}, PROBE_TRANSFER_ERROR, 1},
+      {{Fault::IoError}, PROBE_TRANSFER_ERROR, 1},
       {{}, PROBE_OK, 2},
   };
   for (auto& r : rows) {
-    for (auto f : r.faults) simbus::queue_fault(dev, f);
-    simbus::clear_transfers();
+    for (auto f : r.faults) bus().model(dev).queueFault(f);
+    bus().model(0).clearTransfers();
     TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x11, in, sizeof in);
     CHECK_EQ(Probix_SendCommand(h, &rq, 100), r.status);
-    CHECK_EQ(simbus::transfers().size(), r.transfers);
+    CHECK_EQ(bus().model(0).transfers().size(), r.transfers);
   }
   // Faults in the data phase, after a good command phase, in both directions.
   struct DataRow {
     uint8_t accessType;
-    simbus::Fault fault;
+    Fault fault;
     uint32_t status;
-  } dataRows[] = {{PROBIX_ACCESS_READ, simbus::Fault::Short, PROBE_TRANSFER_ERROR},
-                  {PROBIX_ACCESS_READ, simbus::Fault::Timeout, PROBE_TIMEOUT},
-                  {PROBIX_ACCESS_WRITE, simbus::Fault::Short, PROBE_TRANSFER_ERROR},
-                  {PROBIX_ACCESS_WRITE, simbus::Fault::IoError, PROBE_TRANSFER_ERROR}};
+  } dataRows[] = {{PROBIX_ACCESS_READ, Fault::Short, PROBE_TRANSFER_ERROR},
+                  {PROBIX_ACCESS_READ, Fault::Timeout, PROBE_TIMEOUT},
+                  {PROBIX_ACCESS_WRITE, Fault::Short, PROBE_TRANSFER_ERROR},
+                  {PROBIX_ACCESS_WRITE, Fault::IoError, PROBE_TRANSFER_ERROR}};
   for (const DataRow& r : dataRows) {
-    simbus::queue_fault(dev, simbus::Fault::Pass);
-    simbus::queue_fault(dev, r.fault);
-    simbus::clear_transfers();
+    bus().model(dev).queueFault(Fault::Pass);
+    bus().model(dev).queueFault(r.fault);
+    bus().model(0).clearTransfers();
     TDeviceRequest rq = request(r.accessType, 0x11, in, sizeof in);
     CHECK_EQ(Probix_SendCommand(h, &rq, 100), r.status);
-    CHECK_EQ(simbus::transfers().size(), size_t(2));
+    CHECK_EQ(bus().model(0).transfers().size(), size_t(2));
   }
 }
 
 TEST(second_interface_has_its_own_endpoints) {
-  int dev = simbus::plug(probe(1, kSerial24, kSecondInterfaceId));
+  int dev = bus().plug(probe(1, kSerial24, kSecondInterfaceId));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_Reenumerate(1, 0), PROBE_OK);
   TProbixHandle h0 = open_ok(0, 0);
   TProbixHandle h1 = open_ok(1, 0);
   CHECK(h0 != h1);
-  CHECK_EQ(simbus::claimed_interfaces(), 2);
+  CHECK_EQ(bus().bed.claimedInterfaces(), 2);
 
   uint8_t in[8] = {};
-  simbus::clear_transfers();
+  bus().model(0).clearTransfers();
   TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x21, in, sizeof in);
   CHECK_EQ(Probix_SendCommand(h1, &rq, 100), PROBE_OK);
-  CHECK_EQ(simbus::transfers()[0].endpoint, 0x03);
-  CHECK_EQ(simbus::transfers()[1].endpoint, 0x83);
+  CHECK_EQ(bus().model(0).transfers()[0].endpoint, 0x03);
+  CHECK_EQ(bus().model(0).transfers()[1].endpoint, 0x83);
 
   // Access type 3: the second IN stream only, with no command phase.
-  simbus::clear_transfers();
+  bus().model(0).clearTransfers();
   TDeviceRequest trace = request(PROBIX_ACCESS_READ_2, 0, in, sizeof in);
   CHECK_EQ(Probix_SendCommand(h0, &trace, 100), PROBE_OK);
-  CHECK_EQ(simbus::transfers().size(), size_t(1));
-  CHECK_EQ(simbus::transfers()[0].endpoint, 0x82);
+  CHECK_EQ(bus().model(0).transfers().size(), size_t(1));
+  CHECK_EQ(bus().model(0).transfers()[0].endpoint, 0x82);
   CHECK_EQ(in[7], 7);
   CHECK_EQ(Probix_SendCommand(h1, &trace, 100), PROBE_OK);
-  CHECK_EQ(simbus::transfers().back().endpoint, 0x84);
+  CHECK_EQ(bus().model(0).transfers().back().endpoint, 0x84);
   (void)dev;
 
   CHECK_EQ(Probix_CloseDevice(h0), PROBE_OK);
   CHECK_EQ(Probix_CloseDevice(h1), PROBE_OK);
-  CHECK_EQ(simbus::open_handles(), 0);
+  CHECK_EQ(open_handles(), 0);
 }
 
 TEST(second_interface_model_without_that_interface_opens_unclaimed) {
-  simbus::ProbeSpec odd = probe(1, kSerial24, kSecondInterfaceId);
-  odd.secondInterface = false;
-  simbus::plug(odd);
+  Spec odd = probe(1, kSerial24, kSecondInterfaceId);
+  odd.settings.secondInterface = false;
+  bus().plug(odd);
   CHECK_EQ(Probix_Reenumerate(1, 0), PROBE_OK);
   TProbixHandle h = open_ok(1, 0);
-  CHECK_EQ(simbus::claimed_interfaces(), 0);
+  CHECK_EQ(bus().bed.claimedInterfaces(), 0);
   uint8_t in[4];
   TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x21, in, sizeof in);
   CHECK_EQ(Probix_SendCommand(h, &rq, 100), PROBE_TRANSFER_ERROR);
   CHECK_EQ(Probix_CloseDevice(h), PROBE_OK);
-  CHECK_EQ(simbus::open_handles(), 0);
+  CHECK_EQ(open_handles(), 0);
 }
 
 TEST(mass_storage_style_entry_points) {
-  simbus::plug(probe(1, kSerial24));
-  simbus::plug(probe(2, kSerial24, kSecondInterfaceId));
+  bus().plug(probe(1, serial('P')));
+  bus().plug(probe(2, serial('T'), kSecondInterfaceId));
   CHECK_EQ(OrvaneMass_Enum_Reenumerate(), PROBE_OK);
   CHECK_EQ(OrvaneMass_Enum_GetNbDevices(), 2u);
   TProbixDevice* dev = nullptr;
   CHECK_EQ(OrvaneMass_Enum_GetDevice(2, &dev), PROBE_BAD_PARAMETER);
-  CHECK_EQ(OrvaneMass_Enum_GetDevice(1, &dev), PROBE_OK);
+  CHECK_EQ(OrvaneMass_Enum_GetDevice(index_of(0, 'T'), &dev), PROBE_OK);
   CHECK(dev != nullptr);
 
   uint8_t one = 0;
@@ -471,41 +551,47 @@ TEST(mass_storage_style_entry_points) {
   CHECK_EQ(again, h);
   uint8_t in[4];
   TDeviceRequest rq = request(PROBIX_ACCESS_READ, 0x30, in, 4);
-  simbus::clear_transfers();
+  ProbeModel& twoInterfaces = bus().model(1);
+  twoInterfaces.clearTransfers();
   CHECK_EQ(OrvaneMass_SendCommand(nullptr, h, &rq, 100), PROBE_OK);
-  CHECK_EQ(simbus::transfers().back().endpoint, 0x81);
+  CHECK_EQ(twoInterfaces.transfers().size(), size_t(2));
+  CHECK_EQ(twoInterfaces.transfers().back().endpoint, 0x81);
   CHECK_EQ(OrvaneMass_CloseDevice(nullptr, h), PROBE_OK);
   CHECK_EQ(OrvaneMass_CloseDevice(nullptr, h), PROBE_BAD_PARAMETER);
 
   // A reference to a probe that has since left is refused, not followed.
-  simbus::reset();
+  bus().unplugAll();
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(OrvaneMass_GetDeviceInfo(dev, PROBIX_INFO_VENDOR_ID, &id, 2), PROBE_UNKNOWN_INFO);
   CHECK_EQ(OrvaneMass_OpenDevice(dev, &h), PROBE_BAD_PARAMETER);
 }
 
 TEST(free_library_closes_everything_and_releases_libusb) {
-  simbus::plug(probe(1, kSerial24));
-  simbus::plug(probe(2, kSerial24, kSecondInterfaceId));
+  bus().plug(probe(1, kSerial24));
+  bus().plug(probe(2, kSerial24, kSecondInterfaceId));
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_Reenumerate(1, 0), PROBE_OK);
   open_ok(0, 0);
   open_ok(0, 1);
   open_ok(1, 0);
-  CHECK_EQ(simbus::open_handles(), 3);
+  CHECK_EQ(open_handles(3), 3);
   CHECK_EQ(Probix_FreeLibrary(), PROBE_OK);
-  CHECK_EQ(simbus::open_handles(), 0);
-  CHECK(!simbus::context_alive());
+  CHECK_EQ(open_handles(), 0);
   CHECK_EQ(Probix_GetNbDevices(0), 0u);
   CHECK_EQ(Probix_GetNbDevices(1), 0u);
   CHECK_EQ(Probix_FreeLibrary(), PROBE_OK);
   // Usable again afterwards, with a new context.
   CHECK_EQ(Probix_Reenumerate(0, 0), PROBE_OK);
   CHECK_EQ(Probix_GetNbDevices(0), 2u);
-  CHECK(simbus::context_alive());
-  Probix_FreeLibrary();
-  simbus::reset();
-  CHECK_EQ(simbus::live_device_objects(), 0);
 }
 
-int main(int argc, char** argv) { return check::run(argc, argv, fresh); }
+int main(int argc, char** argv) {
+  if (!usbtestbed::Testbed::inMockEnvironment()) {
+    std::printf("run this test under umockdev-wrapper\n0 passed, 1 failed\n");
+    return 1;
+  }
+  const int result = check::run(argc, argv, fresh);
+  Probix_FreeLibrary();
+  g_bus.reset();
+  return result;
+}

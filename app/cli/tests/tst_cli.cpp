@@ -76,6 +76,8 @@ private slots:
     void fixtureOnFullDiskWritesNothing();
     void chartAsTheViewerDrawsIt();
     void csvOfTheSamples();
+    void outputsOnFullDiskKeepTheEarlierFile_data();
+    void outputsOnFullDiskKeepTheEarlierFile();
     void help();
 
 private:
@@ -424,6 +426,47 @@ void TestCli::csvOfTheSamples()
     const QString out = dir + "/samples.csv";
     QCOMPARE(cli({"csv", dir + "/MED00005", "--out", out}).code, 0);
     QCOMPARE(readAll(out), day.out);
+}
+
+void TestCli::outputsOnFullDiskKeepTheEarlierFile_data()
+{
+    QTest::addColumn<QStringList>("args");  // BASE: a generated measurement; --out FILE follows
+    QTest::addColumn<QString>("name");
+    QTest::newRow("chart as PDF") << QStringList{"chart", "BASE", "--kind", "history", "--size", "900x300"}
+                                  << "history.pdf";
+    QTest::newRow("chart as PNG") << QStringList{"chart", "BASE", "--kind", "bands"} << "bands.png";
+    QTest::newRow("csv") << QStringList{"csv", "BASE"} << "samples.csv";
+}
+
+void TestCli::outputsOnFullDiskKeepTheEarlierFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QStringList, args);
+    QFETCH(QString, name);
+    const QString base = m_dir.filePath(QStringLiteral("full/MED00006"));
+    if (!QFile::exists(base + ".head"))
+        QCOMPARE(cli({"fixture", m_dir.filePath(QStringLiteral("full")), "--seed", "6", "--samples", "120"}).code, 0);
+    args.replaceInStrings(QStringLiteral("BASE"), base);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(name);
+    QVERIFY(writeNative(QFile::encodeName(out), "an earlier file"));
+    // Files stop growing at 512 bytes, as on a full disk.
+    FullDiskProcess p(512);
+    p.start(DOSEDESK_CLI, args + QStringList{"--out", out});
+    const Run r = finish(p);
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.startsWith("dosedesk-cli " + args.first().toUtf8() + ": cannot write " + QFile::encodeName(out) + ": "),
+             r.err.constData());
+    QCOMPARE(readAll(out), QByteArray("an earlier file"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+
+    // With room, the file is replaced.
+    QCOMPARE(cli(args + QStringList{"--out", out}).code, 0);
+    QVERIFY(readAll(out).size() > 512);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+#else
+    QSKIP("needs a per-process file size limit");
+#endif
 }
 
 void TestCli::help()

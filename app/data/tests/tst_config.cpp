@@ -2,6 +2,7 @@
 #include "platform/seam.h"
 #include "data/medicao.h"
 #include "testsupport/files.h"
+#include "testsupport/scratchmounts.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -226,18 +227,30 @@ void TestConfig::failedLocalWriteLeavesInstrumentFile()
 
 void TestConfig::failedInstrumentWriteLeavesBothFiles()
 {
-    // A name so long that no temporary file can be made beside it: the
-    // instrument's file can be neither written nor replaced. The local copy
-    // says what the instrument holds, so it must not change either.
-    const QString longName = m_dir->filePath(QStringLiteral("NVX2200/") + QString(250, QLatin1Char('c')));
+    // A write-protected instrument: its file can be neither written nor
+    // replaced. The local copy says what the instrument holds, so it must not
+    // change either.
+    const QString drive = m_dir->filePath(QStringLiteral("protected"));
+    QVERIFY(QDir().mkpath(drive));
+    if (!ScratchMounts::mountTmpfs(drive, 64 * 1024))
+        QSKIP("cannot mount a file system of the test's own here");
+    const QString file = drive + QStringLiteral("/config_nvx2200.cfg");
     const QByteArray old = crlfFile(kFixture);
-    QVERIFY(writeFile(longName, old));
+    QVERIFY(writeFile(file, old));
     QVERIFY(writeFile(LocalPaths::localConfigFile(), old));
+    QVERIFY(ScratchMounts::makeReadOnly(drive));
     Medicao m;
-    QVERIFY(!m.saveConfig(longName));
-    QCOMPARE(readFile(longName), old);
+    QVERIFY(!m.saveConfig(file));
+    QCOMPARE(readFile(file), old);
     QCOMPARE(readFile(LocalPaths::localConfigFile()), old);
+    ScratchMounts::unmount(drive);
 }
 
-QTEST_APPLESS_MAIN(TestConfig)
+int main(int argc, char **argv)
+{
+    ScratchMounts::enter();  // before any thread starts
+    TestConfig test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_config.moc"

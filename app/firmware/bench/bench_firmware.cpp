@@ -155,14 +155,8 @@ void decryption()
 
 int main(int argc, char **argv)
 {
-    if (!usbtestbed::Testbed::inMockEnvironment()) {
-        std::vector<char *> args = {const_cast<char *>("umockdev-wrapper")};
-        args.insert(args.end(), argv, argv + argc);
-        args.push_back(nullptr);
-        execvp("umockdev-wrapper", args.data());
-        std::perror("firmware-bench: umockdev-wrapper");
+    if (!usbtestbed::Testbed::enterMockEnvironment(argc, argv))
         return 1;
-    }
     decryption();
     return programming();
 }

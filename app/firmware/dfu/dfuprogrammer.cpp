@@ -1,113 +1,50 @@
 #include "firmware/dfu/dfuprogrammer.h"
 
 #include "firmware/dfu/dfu_ids.h"
+#include "firmware/dfu/firmwareimage.h"
 #include "firmware/dfu/optionbytes.h"
-#include "firmware/intelhex.h"
 #include "firmware/widetext.h"
 
 #include <libusb.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 namespace dfu {
 
 namespace {
 
-enum Request : uint8_t { DNLOAD = 1, UPLOAD = 2, GETSTATUS = 3, CLRSTATUS = 4, GETSTATE = 5, ABORT = 6 };
-enum State : uint8_t { dfuIDLE = 2, dfuDNLOAD_SYNC = 3, dfuDNBUSY = 4, dfuDNLOAD_IDLE = 5, dfuMANIFEST_SYNC = 6,
-                       dfuMANIFEST = 7, dfuMANIFEST_WAIT_RESET = 8, dfuUPLOAD_IDLE = 9, dfuERROR = 10 };
-constexpr uint8_t kSetAddressPointer = 0x21;
-constexpr uint8_t kEraseSector = 0x41;
-constexpr unsigned kTimeoutMs = 5000;
 constexpr uint32_t kFlashStart = 0x08000000;
-// Block numbers are 16 bits and data starts at block 2.
-constexpr uint32_t kBlocksPerPointer = 0xFFFF - 2;
-
-const char *statusName(uint8_t s)
-{
-    static const char *const names[] = {"OK", "errTARGET", "errFILE", "errWRITE", "errERASE", "errCHECK_ERASED",
-                                        "errPROG", "errVERIFY", "errADDRESS", "errNOTDONE", "errFIRMWARE",
-                                        "errVENDOR", "errUSBR", "errPOR", "errUNKNOWN", "errSTALLEDPKT"};
-    return s < std::size(names) ? names[s] : "unknown status";
-}
-
-bool endsWithBin(const std::string &path)
-{
-    if (path.size() < 4)
-        return false;
-    std::string ext = path.substr(path.size() - 4);
-    for (char &c : ext)
-        c = char(std::tolower(uint8_t(c)));
-    return ext == ".bin";
-}
-
-bool isDfuInterface(const libusb_interface_descriptor &alt)
-{
-    return alt.bInterfaceClass == 0xFE && alt.bInterfaceSubClass == 0x01 && alt.bInterfaceProtocol == 0x02;
-}
-
-// The DFU functional descriptor (type 0x21, 9 bytes): from the interface's
-// extra descriptors, else the configuration's.
-const unsigned char *functionalDescriptor(const libusb_config_descriptor *config, const libusb_interface &iface)
-{
-    auto search = [](const unsigned char *extra, int length) -> const unsigned char * {
-        for (int i = 0; i + 1 < length && extra[i] >= 2; i += extra[i]) {
-            if (extra[i + 1] == 0x21 && extra[i] >= 9 && i + 9 <= length)
-                return extra + i;
-        }
-        return nullptr;
-    };
-    for (int a = 0; a < iface.num_altsetting; ++a) {
-        if (const unsigned char *f = search(iface.altsetting[a].extra, iface.altsetting[a].extra_length))
-            return f;
-    }
-    return search(config->extra, config->extra_length);
-}
-
-std::string portPath(libusb_device *dev)
-{
-    uint8_t ports[8];
-    const int n = libusb_get_port_numbers(dev, ports, sizeof ports);
-    std::string path = std::to_string(libusb_get_bus_number(dev));
-    if (n <= 0)
-        return path + ":" + std::to_string(libusb_get_device_address(dev));
-    for (int i = 0; i < n; ++i)
-        path += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
-    return path;
-}
 
 } // namespace
 
 DfuProgrammer::DfuProgrammer() : DfuProgrammer(kBootloaderVendorId, kBootloaderProductId) {}
 
-DfuProgrammer::DfuProgrammer(uint16_t vendorId, uint16_t productId) : m_vendorId(vendorId), m_productId(productId) {}
+DfuProgrammer::DfuProgrammer(uint16_t vendorId, uint16_t productId) : m_bus(vendorId, productId) {}
 
 DfuProgrammer::~DfuProgrammer()
 {
     disconnect();
     deleteInterfaceList();
-    if (m_context)
-        libusb_exit(m_context);
 }
 
-bool DfuProgrammer::ensureContext()
+void DfuProgrammer::setStatusTimeout(int milliseconds)
 {
-    if (m_context)
-        return true;
-    const int r = libusb_init(&m_context);
-    if (r != 0) {
-        m_context = nullptr;
-        failure("USB is not available: %s", libusb_error_name(r));
-        return false;
-    }
-    return true;
+    m_statusTimeoutMs = milliseconds;
+    if (m_session)
+        m_session->setStatusTimeout(milliseconds);
+}
+
+DfuProgrammer::TransferCounts DfuProgrammer::transferCounts() const
+{
+    return m_session ? m_session->counts() : TransferCounts();
+}
+
+void DfuProgrammer::resetTransferCounts()
+{
+    if (m_session)
+        m_session->resetCounts();
 }
 
 void DfuProgrammer::log(int type, const char *format, ...)
@@ -133,121 +70,61 @@ int DfuProgrammer::failure(const char *format, ...)
     return 1;
 }
 
-// ---- the DFU requests ------------------------------------------------------------
-
-int DfuProgrammer::control(uint8_t request, bool in, uint16_t value, uint8_t *data, uint16_t length)
+int DfuProgrammer::sessionFailure()
 {
-    if (!m_handle)
-        return LIBUSB_ERROR_NO_DEVICE;
-    switch (request) {
-    case DNLOAD: ++m_counts.dnload; break;
-    case UPLOAD: ++m_counts.upload; break;
-    case GETSTATUS: ++m_counts.getStatus; break;
-    default: ++m_counts.other; break;
-    }
-    const uint8_t type = (in ? LIBUSB_ENDPOINT_IN : LIBUSB_ENDPOINT_OUT) | LIBUSB_REQUEST_TYPE_CLASS
-                         | LIBUSB_RECIPIENT_INTERFACE;
-    return libusb_control_transfer(m_handle, type, request, value, uint16_t(m_interface), data, length, kTimeoutMs);
+    failure("%s", m_session ? m_session->error().c_str() : "not connected");
+    // Whatever failed, the device is not left in dfuERROR or mid-command.
+    if (m_session && !m_session->recover())
+        log(7, "The device could not be brought back to dfuIDLE");
+    return 1;
 }
 
-bool DfuProgrammer::getStatus(Status &status)
+std::string DfuProgrammer::disagreement() const
 {
-    uint8_t b[6] = {};
-    const int r = control(GETSTATUS, true, 0, b, sizeof b);
-    if (r != 6) {
-        failure("GETSTATUS failed: %s", r < 0 ? libusb_error_name(r) : "short answer");
-        return false;
-    }
-    status.status = b[0];
-    status.pollTimeout = uint32_t(b[1]) | uint32_t(b[2]) << 8 | uint32_t(b[3]) << 16;
-    status.state = b[4];
-    return true;
-}
-
-bool DfuProgrammer::clearStatus()
-{
-    return control(CLRSTATUS, false, 0, nullptr, 0) == 0;
-}
-
-bool DfuProgrammer::abortToIdle()
-{
-    Status s;
-    if (!getStatus(s))
-        return false;
-    if (s.state == dfuIDLE)
-        return true;
-    const int r = s.state == dfuERROR ? control(CLRSTATUS, false, 0, nullptr, 0)
-                                      : control(ABORT, false, 0, nullptr, 0);
-    if (r < 0) {
-        failure("the device does not return to dfuIDLE: %s", libusb_error_name(r));
-        return false;
-    }
-    return true;
-}
-
-bool DfuProgrammer::waitUntilIdle(const char *what)
-{
-    const auto start = std::chrono::steady_clock::now();
-    Status s;
-    for (;;) {
-        if (!getStatus(s))
-            return false;
-        if (s.status != 0 || s.state == dfuERROR) {
-            clearStatus();
-            failure("%s: the device reports %s (state %d)", what, statusName(s.status), s.state);
-            return false;
+    const FunctionalDescriptor &f = m_device->functional();
+    if (!f.has(FunctionalDescriptor::CanDownload))
+        return "the device cannot download (bitCanDnload is clear in its DFU functional descriptor)";
+    if (m_map.needsUpload && !f.has(FunctionalDescriptor::CanUpload))
+        return "the device cannot upload (bitCanUpload is clear in its DFU functional descriptor): nothing could "
+               "be verified or read back";
+    for (const std::string &wanted : m_map.layouts) {
+        const std::optional<MemoryLayout> expected = parseLayout(wanted);
+        bool found = false;
+        for (const MemoryLayout &announced : m_layouts) {
+            found = found || (expected && announced.groups.size() == expected->groups.size()
+                              && std::equal(announced.groups.begin(), announced.groups.end(), expected->groups.begin(),
+                                            [](const SectorGroup &a, const SectorGroup &b) {
+                                                return a.start == b.start && a.count == b.count && a.size == b.size
+                                                       && a.access == b.access;
+                                            }));
         }
-        if (s.state == dfuDNLOAD_IDLE)
-            return true;
-        if (s.state != dfuDNBUSY && s.state != dfuDNLOAD_SYNC) {
-            failure("%s: unexpected DFU state %d", what, s.state);
-            return false;
+        if (!found) {
+            std::string announced;
+            for (const std::string &text : m_device->layoutStrings())
+                announced += (announced.empty() ? "\"" : ", \"") + text + "\"";
+            return "the device's memory is not the instrument's: no alternate announces \"" + wanted
+                   + "\" (it announces " + (announced.empty() ? std::string("nothing") : announced) + ")";
         }
-        const auto waited = std::chrono::steady_clock::now() - start;
-        if (waited + std::chrono::milliseconds(s.pollTimeout) > std::chrono::milliseconds(m_statusTimeoutMs)) {
-            failure("%s: the device did not finish within %d ms", what, m_statusTimeoutMs);
-            return false;
-        }
-        if (s.pollTimeout)
-            std::this_thread::sleep_for(std::chrono::milliseconds(s.pollTimeout));
     }
+    return std::string();
 }
 
-bool DfuProgrammer::command(const uint8_t *payload, uint16_t length, const char *what)
+bool DfuProgrammer::select(int alternate)
 {
-    const int r = control(DNLOAD, false, 0, const_cast<uint8_t *>(payload), length);
-    if (r != int(length)) {
-        Status ignored;
-        if (r == LIBUSB_ERROR_PIPE && getStatus(ignored) && ignored.state == dfuERROR)
-            clearStatus();
-        failure("%s refused: %s", what, r < 0 ? libusb_error_name(r) : "short transfer");
-        return false;
-    }
-    return waitUntilIdle(what);
-}
-
-bool DfuProgrammer::command(uint8_t code, uint32_t address, const char *what)
-{
-    const uint8_t b[5] = {code, uint8_t(address), uint8_t(address >> 8), uint8_t(address >> 16),
-                          uint8_t(address >> 24)};
-    return command(b, sizeof b, what);
-}
-
-bool DfuProgrammer::selectAlternate(int alternate)
-{
-    if (!m_handle) {
+    if (!m_device) {
         failure("not connected");
         return false;
     }
-    if (alternate != m_alternate) {
-        const int r = libusb_set_interface_alt_setting(m_handle, m_interface, alternate);
-        if (r != 0) {
-            failure("cannot select alternate setting %d: %s", alternate, libusb_error_name(r));
-            return false;
-        }
-        m_alternate = alternate;
+    const int r = m_device->selectAlternate(alternate);
+    if (r != 0) {
+        failure("cannot select alternate setting %d: %s", alternate, libusb_error_name(r));
+        return false;
     }
-    return abortToIdle();
+    if (!m_session->toIdle()) {
+        sessionFailure();
+        return false;
+    }
+    return true;
 }
 
 int DfuProgrammer::alternateHolding(uint32_t address) const
@@ -261,66 +138,16 @@ int DfuProgrammer::alternateHolding(uint32_t address) const
 
 bool DfuProgrammer::readRange(int alternate, uint32_t address, uint8_t *out, uint32_t length, bool progress)
 {
-    if (!selectAlternate(alternate))
+    if (!select(alternate))
         return false;
-    uint32_t done = 0;
-    while (done < length) {
-        const uint32_t at = address + done;
-        if (!command(kSetAddressPointer, at, "set address pointer"))
-            return false;
-        const int r = control(ABORT, false, 0, nullptr, 0);
-        if (r < 0) {
-            failure("ABORT failed: %s", libusb_error_name(r));
-            return false;
-        }
-        for (uint32_t block = 2; block < 2 + kBlocksPerPointer && done < length; ++block) {
-            const uint16_t n = uint16_t(std::min<uint32_t>(m_transferSize, length - done));
-            const int got = control(UPLOAD, true, uint16_t(block), out + done, n);
-            if (got != int(n)) {
-                Status ignored;
-                if (got < 0 && got != LIBUSB_ERROR_NO_DEVICE && getStatus(ignored) && ignored.state == dfuERROR)
-                    clearStatus();
-                failure("reading 0x%08X failed: %s", unsigned(address + done),
-                        got < 0 ? libusb_error_name(got) : "short answer");
-                return false;
-            }
-            done += n;
-            if (progress && m_callbacks.loadBar)
-                m_callbacks.loadBar(int(done / 1024), int((length + 1023) / 1024));
-        }
-        if (!abortToIdle())
-            return false;
+    Session::Progress report;
+    if (progress && m_callbacks.loadBar) {
+        const auto loadBar = m_callbacks.loadBar;
+        report = [loadBar, length](uint32_t done) { loadBar(int(done / 1024), int((length + 1023) / 1024)); };
     }
-    return true;
-}
-
-bool DfuProgrammer::writeRange(uint32_t address, const uint8_t *data, uint32_t length, uint64_t &done,
-                               uint64_t total)
-{
-    uint32_t written = 0;
-    while (written < length) {
-        if (!command(kSetAddressPointer, address + written, "set address pointer"))
-            return false;
-        for (uint32_t block = 2; block < 2 + kBlocksPerPointer && written < length; ++block) {
-            const uint16_t n = uint16_t(std::min<uint32_t>(m_transferSize, length - written));
-            const int r = control(DNLOAD, false, uint16_t(block), const_cast<uint8_t *>(data + written), n);
-            if (r != int(n)) {
-                Status ignored;
-                if (r == LIBUSB_ERROR_PIPE && getStatus(ignored) && ignored.state == dfuERROR)
-                    clearStatus();
-                failure("writing 0x%08X failed: %s", unsigned(address + written),
-                        r < 0 ? libusb_error_name(r) : "short transfer");
-                return false;
-            }
-            char what[48];
-            std::snprintf(what, sizeof what, "writing 0x%08X", unsigned(address + written));
-            if (!waitUntilIdle(what))
-                return false;
-            written += n;
-            done += n;
-            if (m_callbacks.loadBar)
-                m_callbacks.loadBar(int(done / 1024), int((total + 1023) / 1024));
-        }
+    if (!m_session->read(address, out, length, report)) {
+        sessionFailure();
+        return false;
     }
     return true;
 }
@@ -347,47 +174,20 @@ int DfuProgrammer::getDfuDeviceList(DfuDeviceRecord **list)
     if (list)
         *list = nullptr;
     deleteInterfaceList();
-    if (!ensureContext())
+    std::vector<FoundDevice> found;
+    std::string error;
+    if (!m_bus.list(found, &error)) {
+        failure("%s", error.c_str());
         return 0;
-    libusb_device **devices = nullptr;
-    const ssize_t n = libusb_get_device_list(m_context, &devices);
-    for (ssize_t i = 0; i < n; ++i) {
-        libusb_device *dev = devices[i];
-        libusb_device_descriptor dd;
-        if (libusb_get_device_descriptor(dev, &dd) != 0 || dd.idVendor != m_vendorId || dd.idProduct != m_productId)
-            continue;
-        libusb_config_descriptor *config = nullptr;
-        if (libusb_get_active_config_descriptor(dev, &config) != 0
-            && libusb_get_config_descriptor(dev, 0, &config) != 0)
-            continue;
+    }
+    for (const FoundDevice &f : found) {
         DfuDeviceRecord record;
-        bool dfu = false;
-        for (int k = 0; k < config->bNumInterfaces && !dfu; ++k) {
-            const libusb_interface &iface = config->interface[k];
-            for (int a = 0; a < iface.num_altsetting; ++a)
-                dfu = dfu || isDfuInterface(iface.altsetting[a]);
-            if (dfu) {
-                if (const unsigned char *f = functionalDescriptor(config, iface))
-                    record.dfuVersion = uint16_t(f[7] | f[8] << 8);
-            }
-        }
-        libusb_free_config_descriptor(config);
-        if (!dfu)
-            continue;
-        record.usbIndex = portPath(dev);
-        libusb_device_handle *h = nullptr;
-        if (dd.iSerialNumber && libusb_open(dev, &h) == 0) {
-            unsigned char serial[128];
-            const int len = libusb_get_string_descriptor_ascii(h, dd.iSerialNumber, serial, sizeof serial);
-            if (len > 0)
-                record.serialNumber.assign(reinterpret_cast<char *>(serial), size_t(len));
-            libusb_close(h);
-        }
-        m_listed.push_back(libusb_ref_device(dev));
+        record.usbIndex = f.usbIndex;
+        record.serialNumber = f.serialNumber;
+        record.dfuVersion = f.functional.dfuVersion;
+        record.layouts = f.layouts;
         m_records.push_back(record);
     }
-    if (n >= 0)
-        libusb_free_device_list(devices, 1);
     if (list && !m_records.empty())
         *list = m_records.data();
     return int(m_records.size());
@@ -397,77 +197,47 @@ int DfuProgrammer::connectDfuBootloader(const char *usbIndex)
 {
     disconnect();
     m_lastError.clear();
-    libusb_device *dev = nullptr;
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        if (usbIndex && m_records[i].usbIndex == usbIndex)
-            dev = m_listed[i];
-    }
-    if (!dev)
-        return failure("no DFU device at USB index %s", usbIndex ? usbIndex : "(none)");
-    int r = libusb_open(dev, &m_handle);
-    if (r != 0) {
-        m_handle = nullptr;
-        return failure("cannot open the DFU device: %s%s", libusb_error_name(r),
-                       r == LIBUSB_ERROR_ACCESS ? " (is the udev rule installed?)" : "");
-    }
-    libusb_set_auto_detach_kernel_driver(m_handle, 1);
-
-    libusb_config_descriptor *config = nullptr;
-    if (libusb_get_active_config_descriptor(dev, &config) != 0 && libusb_get_config_descriptor(dev, 0, &config) != 0) {
-        disconnect();
-        return failure("cannot read the configuration descriptor");
-    }
-    std::vector<uint8_t> layoutStrings;
-    int interfaceNumber = -1;
-    for (int k = 0; k < config->bNumInterfaces && interfaceNumber < 0; ++k) {
-        const libusb_interface &iface = config->interface[k];
-        for (int a = 0; a < iface.num_altsetting; ++a) {
-            if (!isDfuInterface(iface.altsetting[a]))
-                continue;
-            interfaceNumber = iface.altsetting[a].bInterfaceNumber;
-            layoutStrings.resize(size_t(iface.altsetting[a].bAlternateSetting) + 1, 0);
-            layoutStrings[iface.altsetting[a].bAlternateSetting] = iface.altsetting[a].iInterface;
-        }
-        if (interfaceNumber >= 0) {
-            if (const unsigned char *f = functionalDescriptor(config, iface))
-                m_transferSize = uint16_t(f[5] | f[6] << 8);
-        }
-    }
-    libusb_free_config_descriptor(config);
-    if (interfaceNumber < 0 || m_transferSize == 0) {
+    std::string error;
+    m_device = m_bus.open(usbIndex ? usbIndex : "(none)", &error);
+    if (!m_device)
+        return failure("%s", error.c_str());
+    m_flashTouched = false;
+    const uint16_t transferSize = m_device->functional().transferSize;
+    if (transferSize == 0) {
         disconnect();
         return failure("the device has no usable DFU interface");
     }
-    m_interface = interfaceNumber;
-    r = libusb_claim_interface(m_handle, m_interface);
-    if (r != 0) {
-        disconnect();
-        return failure("cannot claim the DFU interface: %s", libusb_error_name(r));
-    }
+    // Settled before anything is erased: a device whose blocks the host
+    // cannot send gets smaller ones, each at a pointer of its own.
+    m_blockSize = std::min<uint16_t>(transferSize, Session::kMaxBlockSize);
+    m_session = std::make_unique<Session>(*m_device, transferSize, m_blockSize);
+    m_session->setStatusTimeout(m_statusTimeoutMs);
+    if (m_blockSize < transferSize)
+        log(6, "wTransferSize %u is more than a control transfer carries: blocks of %u bytes", unsigned(transferSize),
+            unsigned(m_blockSize));
 
-    for (size_t alt = 0; alt < layoutStrings.size(); ++alt) {
-        unsigned char text[256];
-        const int len = layoutStrings[alt]
-                            ? libusb_get_string_descriptor_ascii(m_handle, layoutStrings[alt], text, sizeof text)
-                            : 0;
-        std::string error;
-        std::optional<MemoryLayout> layout =
-            len > 0 ? parseLayout(std::string_view(reinterpret_cast<char *>(text), size_t(len)), &error)
-                    : std::nullopt;
+    const std::vector<std::string> &strings = m_device->layoutStrings();
+    for (size_t alt = 0; alt < strings.size(); ++alt) {
+        std::string why;
+        const std::optional<MemoryLayout> layout = strings[alt].empty() ? std::nullopt : parseLayout(strings[alt], &why);
         m_layouts.push_back(layout ? *layout : MemoryLayout());
         if (layout)
-            log(6, "Alternate %d: %s", int(alt), reinterpret_cast<char *>(text));
+            log(6, "Alternate %d: %s", int(alt), strings[alt].c_str());
         else
-            log(7, "Alternate %d has no memory layout (%s)", int(alt), len > 0 ? error.c_str() : "no string");
+            log(7, "Alternate %d has no memory layout (%s)", int(alt), strings[alt].empty() ? "no string" : why.c_str());
     }
     m_flashAlternate = alternateHolding(kFlashStart);
     m_optionAlternate = alternateHolding(optionbytes::kWindowStart);
+    const std::string refusal = disagreement();
+    if (!refusal.empty()) {
+        disconnect();
+        return failure("device refused, nothing erased: %s", refusal.c_str());
+    }
     if (m_flashAlternate < 0) {
         disconnect();
         return failure("the boot loader does not announce the flash at 0x%08X", unsigned(kFlashStart));
     }
-    m_alternate = -1;  // select it explicitly
-    if (!selectAlternate(m_flashAlternate)) {
+    if (!select(m_flashAlternate)) {
         disconnect();
         return 1;
     }
@@ -477,7 +247,7 @@ int DfuProgrammer::connectDfuBootloader(const char *usbIndex)
 
 const DeviceGeneralInfo *DfuProgrammer::getDeviceGeneralInf()
 {
-    return m_handle ? &m_info : nullptr;
+    return m_device ? &m_info : nullptr;
 }
 
 int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint32_t skipErase, uint32_t verify,
@@ -485,37 +255,26 @@ int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint3
 {
     m_lastError.clear();
     const std::string path = wideToUtf8(filePath);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return failure("cannot open %s", path.c_str());
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
     // The whole image is checked before the device is touched.
-    intelhex::Image image;
-    if (endsWithBin(path)) {
-        if (content.empty())
-            return failure("%s is empty", path.c_str());
-        image.segments.push_back({address, std::vector<uint8_t>(content.begin(), content.end())});
-    } else {
-        intelhex::ParseResult parsed = intelhex::parse(content);
-        if (!parsed.ok)
-            return failure("%s is not a valid Intel HEX file: %s", path.c_str(), parsed.error.c_str());
-        image = std::move(parsed.image);
-    }
-    if (image.segments.empty())
-        return failure("%s holds no data", path.c_str());
-    if (!m_handle || m_flashAlternate < 0)
+    const LoadedImage loaded = loadImageFile(path, address);
+    if (!loaded.ok)
+        return failure("%s", loaded.error.c_str());
+    const intelhex::Image &image = loaded.image;
+    if (!m_device || m_flashAlternate < 0)
         return failure("not connected");
     const MemoryLayout &flash = m_layouts[size_t(m_flashAlternate)];
     const uint8_t needed = MemoryLayout::Writable | (skipErase ? 0 : MemoryLayout::Erasable)
                            | (verify ? MemoryLayout::Readable : 0);
     std::vector<uint32_t> sectors;
-    for (const intelhex::Segment &s : image.segments) {
-        if (!flash.allows(s.address, s.data.size(), needed))
-            return failure("the image has data at 0x%08X..0x%08X, outside the %s", unsigned(s.address),
-                           unsigned(s.end() - 1), flash.name.c_str());
-        flash.sectorsTouched(s.address, s.data.size(), sectors);
-    }
+    std::string error;
+    if (!sectorsForImage(image, flash, needed, sectors, &error))
+        return failure("%s", error.c_str());
+    const FunctionalDescriptor &functional = m_device->functional();
+    if (!functional.has(FunctionalDescriptor::CanDownload))
+        return failure("the device cannot download (bitCanDnload is clear): nothing erased");
+    if (verify && !functional.has(FunctionalDescriptor::CanUpload))
+        return failure("the device cannot upload (bitCanUpload is clear), so the image could not be verified: "
+                       "nothing erased");
     const uint64_t total = image.byteCount();
     log(1, "Memory Programming ...");
     log(6, "Opening and parsing file: %s", path.c_str());
@@ -523,8 +282,9 @@ int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint3
     log(6, "  Size          : %llu Bytes", static_cast<unsigned long long>(total));
     log(6, "  Address       : 0x%08X", unsigned(image.segments.front().address));
 
-    if (!selectAlternate(m_flashAlternate))
+    if (!select(m_flashAlternate))
         return 1;
+    m_flashTouched = true;
     if (!skipErase) {
         log(1, "Erasing memory corresponding to segment 0:");
         log(6, "Erasing %d sectors", int(sectors.size()));
@@ -533,10 +293,8 @@ int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint3
         int erased = 0;
         for (uint32_t sector : sectors) {
             log(7, "Erasing sector at 0x%08X", unsigned(sector));
-            char what[48];
-            std::snprintf(what, sizeof what, "erasing the sector at 0x%08X", unsigned(sector));
-            if (!command(kEraseSector, sector, what))
-                return 1;
+            if (!m_session->erase(sector))
+                return sessionFailure();
             if (m_callbacks.loadBar)
                 m_callbacks.loadBar(++erased, int(sectors.size()));
         }
@@ -546,11 +304,19 @@ int DfuProgrammer::downloadFile(const wchar_t *filePath, uint32_t address, uint3
         m_callbacks.initProgressBar();
     uint64_t done = 0;
     for (const intelhex::Segment &s : image.segments) {
-        if (!writeRange(s.address, s.data.data(), uint32_t(s.data.size()), done, total))
-            return 1;
+        Session::Progress report;
+        if (m_callbacks.loadBar) {
+            const auto loadBar = m_callbacks.loadBar;
+            report = [loadBar, done, total](uint32_t written) {
+                loadBar(int((done + written) / 1024), int((total + 1023) / 1024));
+            };
+        }
+        if (!m_session->write(s.address, s.data.data(), uint32_t(s.data.size()), report))
+            return sessionFailure();
+        done += s.data.size();
     }
-    if (!abortToIdle())
-        return 1;
+    if (!m_session->toIdle())
+        return sessionFailure();
     log(2, "File download complete");
 
     if (verify) {
@@ -578,8 +344,10 @@ int DfuProgrammer::readMemory(uint32_t address, uint8_t **data, uint32_t size)
         *data = nullptr;
     m_lastError.clear();
     const int alt = alternateHolding(address);
-    if (!m_handle)
+    if (!m_device)
         return failure("not connected");
+    if (!m_device->functional().has(FunctionalDescriptor::CanUpload))
+        return failure("the device cannot upload (bitCanUpload is clear)");
     if (alt < 0 || !m_layouts[size_t(alt)].allows(address, size, MemoryLayout::Readable))
         return failure("0x%08X..+%u is not readable memory", unsigned(address), unsigned(size));
     m_readBuffer.assign(size, 0);
@@ -596,64 +364,54 @@ bool DfuProgrammer::readOptionWindow(std::vector<uint8_t> &window)
         failure("the boot loader does not announce the option bytes");
         return false;
     }
+    if (!m_device->functional().has(FunctionalDescriptor::CanUpload)) {
+        failure("the device cannot upload (bitCanUpload is clear): the option bytes cannot be read");
+        return false;
+    }
     window.assign(optionbytes::kWindowSize, 0);
     return readRange(m_optionAlternate, optionbytes::kWindowStart, window.data(), optionbytes::kWindowSize, false);
-}
-
-bool DfuProgrammer::writeOptionWindow(const std::vector<uint8_t> &window)
-{
-    if (!selectAlternate(m_optionAlternate))
-        return false;
-    uint64_t done = 0;
-    if (!writeRange(optionbytes::kWindowStart, window.data(), uint32_t(window.size()), done, 0))
-        return false;
-    return abortToIdle();
 }
 
 int DfuProgrammer::sendOptionBytesCmd(const char *commandText)
 {
     m_lastError.clear();
-    std::string text = commandText ? commandText : "";
-    const size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos || text.compare(start, 3, "-ob") != 0
-        || (text.size() > start + 3 && text[start + 3] != ' '))
-        return failure("unknown option-byte command \"%s\"", text.c_str());
-    const std::string assignments = text.substr(start + 3);
-    if (!m_handle)
+    std::string assignments, error;
+    if (!optionbytes::parseCommand(commandText ? commandText : "", &assignments, &error))
+        return failure("%s", error.c_str());
+    if (!m_device)
         return failure("not connected");
     std::vector<uint8_t> window;
     if (!readOptionWindow(window))
         return 1;
-    std::string error;
+    const std::vector<uint8_t> before = window;
     if (!optionbytes::apply(assignments, window, &error))
         return failure("%s", error.c_str());
     log(1, "Option bytes: %s", assignments.c_str());
-    if (!writeOptionWindow(window))
+    // Every write of the option window is a risk to the instrument: none
+    // when it already holds what is asked.
+    if (window == before) {
+        log(2, "Option bytes already as asked: nothing written");
+        return select(m_flashAlternate) ? 0 : 1;
+    }
+    if (!m_device->functional().has(FunctionalDescriptor::CanDownload))
+        return failure("the device cannot download (bitCanDnload is clear): the option bytes cannot be written");
+    if (!select(m_optionAlternate))
         return 1;
+    if (!m_session->write(optionbytes::kWindowStart, window.data(), uint32_t(window.size())) || !m_session->toIdle())
+        return sessionFailure();
     std::vector<uint8_t> back;
     if (!readOptionWindow(back))
         return 1;
-    const OptionBytesDescription wanted = optionbytes::describe(window);
-    const OptionBytesDescription got = optionbytes::describe(back);
-    for (size_t b = 0; b < wanted.banks.size(); ++b) {
-        for (size_t c = 0; c < wanted.banks[b].categories.size(); ++c) {
-            const auto &w = wanted.banks[b].categories[c].fields;
-            const auto &g = got.banks[b].categories[c].fields;
-            for (size_t f = 0; f < w.size(); ++f) {
-                if (w[f].access == OptionBitField::ReadWrite && w[f].value != g[f].value)
-                    return failure("option byte %s reads 0x%X after writing 0x%X", w[f].name.c_str(),
-                                   unsigned(g[f].value), unsigned(w[f].value));
-            }
-        }
-    }
+    if (!optionbytes::writableFieldsMatch(window, back, &error))
+        return failure("%s", error.c_str());
     log(2, "Option Bytes successfully programmed");
-    return selectAlternate(m_flashAlternate) ? 0 : 1;
+    return select(m_flashAlternate) ? 0 : 1;
 }
 
 const OptionBytesDescription *DfuProgrammer::initOptionBytesInterface()
 {
     m_lastError.clear();
-    if (!m_handle) {
+    if (!m_device) {
         failure("not connected");
         return nullptr;
     }
@@ -661,55 +419,51 @@ const OptionBytesDescription *DfuProgrammer::initOptionBytesInterface()
     if (!readOptionWindow(window))
         return nullptr;
     m_optionBytes = optionbytes::describe(window);
-    selectAlternate(m_flashAlternate);
+    select(m_flashAlternate);
     return &m_optionBytes;
 }
 
 int DfuProgrammer::execute(uint32_t address)
 {
     m_lastError.clear();
-    if (!m_handle || m_flashAlternate < 0)
+    if (!m_device || m_flashAlternate < 0)
         return failure("not connected");
-    if (!selectAlternate(m_flashAlternate) || !command(kSetAddressPointer, address, "set address pointer"))
+    if (!m_device->functional().has(FunctionalDescriptor::CanDownload))
+        return failure("the device cannot download (bitCanDnload is clear): it cannot be told to leave DFU mode");
+    if (!select(m_flashAlternate))
         return 1;
-    const int r = control(DNLOAD, false, 0, nullptr, 0);
-    if (r != 0)
-        return failure("leaving DFU mode refused: %s", libusb_error_name(r));
-    uint8_t b[6] = {};
-    const int got = control(GETSTATUS, true, 0, b, sizeof b);
-    // A boot loader may start the application before it answers.
-    if (got == LIBUSB_ERROR_NO_DEVICE || got == LIBUSB_ERROR_IO) {
-        log(2, "Start operation achieved successfully");
-        return 0;
+    bool waiting = false;
+    if (!m_session->leave(address, &waiting))
+        return sessionFailure();
+    // DFU 1.1: after manifestation a device that does not detach by itself
+    // waits for the host to reset it (in dfuMANIFEST-WAIT-RESET, or back in
+    // dfuIDLE when manifestation-tolerant) before it runs the new firmware.
+    const FunctionalDescriptor &f = m_device->functional();
+    if (waiting && !f.has(FunctionalDescriptor::WillDetach)) {
+        log(6, "Resetting the device to start the application");
+        const int r = m_device->reset();
+        if (r != 0 && r != LIBUSB_ERROR_NOT_FOUND && r != LIBUSB_ERROR_NO_DEVICE)
+            return failure("the device waits for a reset to start the application, and the reset failed: %s",
+                           libusb_error_name(r));
     }
-    if (got != 6)
-        return failure("leaving DFU mode: GETSTATUS failed: %s", got < 0 ? libusb_error_name(got) : "short answer");
-    if (b[0] != 0 || (b[4] != dfuMANIFEST && b[4] != dfuMANIFEST_SYNC && b[4] != dfuMANIFEST_WAIT_RESET))
-        return failure("leaving DFU mode: the device reports %s (state %d)", statusName(b[0]), b[4]);
     log(2, "Start operation achieved successfully");
     return 0;
 }
 
 void DfuProgrammer::disconnect()
 {
-    if (m_handle) {
-        libusb_release_interface(m_handle, m_interface);
-        libusb_close(m_handle);
-        m_handle = nullptr;
-    }
-    m_alternate = -1;
-    m_transferSize = 0;
+    m_session.reset();
+    m_device.reset();
     m_layouts.clear();
     m_flashAlternate = -1;
     m_optionAlternate = -1;
+    m_blockSize = 0;
     m_info = DeviceGeneralInfo();
 }
 
 void DfuProgrammer::deleteInterfaceList()
 {
-    for (libusb_device *dev : m_listed)
-        libusb_unref_device(dev);
-    m_listed.clear();
+    m_bus.forget();
     m_records.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "firmware/dfu/optionbytes.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -180,6 +181,43 @@ bool apply(const std::string &assignments, std::vector<uint8_t> &window, std::st
     if (count == 0)
         return fail("no FIELD=VALUE given");
     window = changed;
+    return true;
+}
+
+bool parseCommand(const std::string &command, std::string *assignments, std::string *error)
+{
+    const size_t start = command.find_first_not_of(' ');
+    if (start == std::string::npos || command.compare(start, 3, "-ob") != 0
+        || (command.size() > start + 3 && command[start + 3] != ' ')) {
+        if (error)
+            *error = "unknown option-byte command \"" + command + "\"";
+        return false;
+    }
+    if (assignments)
+        *assignments = command.substr(start + 3);
+    return true;
+}
+
+bool writableFieldsMatch(const std::vector<uint8_t> &wanted, const std::vector<uint8_t> &got, std::string *error)
+{
+    for (const CategoryDef &c : map()) {
+        for (const FieldDef &f : c.fields) {
+            if (f.access != RW)
+                continue;
+            const uint32_t address = kRegisterBase + f.offset;
+            const uint32_t w = (word(wanted, address) >> f.firstBit) & mask(f.bits);
+            const uint32_t g = (word(got, address) >> f.firstBit) & mask(f.bits);
+            if (w != g) {
+                if (error) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "option byte %s reads 0x%X after writing 0x%X", f.name,
+                                  unsigned(g), unsigned(w));
+                    *error = text;
+                }
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -40,4 +40,12 @@ bool apply(const std::string &assignments, std::vector<uint8_t> &window, std::st
 
 uint32_t word(const std::vector<uint8_t> &window, uint32_t address);
 
+// The assignments of an option-byte command "-ob FIELD=VALUE [...]" (the
+// text after "-ob"); false, with error, for any other command.
+bool parseCommand(const std::string &command, std::string *assignments, std::string *error);
+
+// Whether every field that can be written reads in got as in wanted (two
+// windows); false, with error naming the first that does not.
+bool writableFieldsMatch(const std::vector<uint8_t> &wanted, const std::vector<uint8_t> &got, std::string *error);
+
 } // namespace dfu::optionbytes

@@ -1,6 +1,9 @@
 // Intel HEX: any text through the reader; what it accepts, written again
-// and read back, is the same image.
+// and read back, is the same image; and the update's check of the image
+// accepts only what lies in the instrument's flash and starts with a vector
+// table.
 #include "testsupport/fuzzcheck.h"
+#include "firmware/instrumentimage.h"
 #include "firmware/intelhex.h"
 
 #include <string_view>
@@ -28,5 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(again.image.hasStartAddress == r.image.hasStartAddress);
     FUZZ_CHECK(again.image.startAddress == r.image.startAddress);
+    const instrument::ImageCheck check = instrument::checkImage(r.image);
+    if (check.problem == instrument::ImageCheck::None) {
+        FUZZ_CHECK(!segments.empty() && segments.front().address == instrument::kFlashStart);
+        FUZZ_CHECK(segments.back().end() <= uint64_t(instrument::kFlashStart) + instrument::kFlashSize);
+    } else {
+        FUZZ_CHECK(!check.detail.empty());
+    }
     return 0;
 }

@@ -1,6 +1,9 @@
-// The boot loader's layout strings: any text through the parser; what it
-// accepts is a well-formed layout, and its queries stay in bounds.
+// What the boot loader says of itself: any text through the layout-string
+// parser (what it accepts is a well-formed layout, and its queries stay in
+// bounds), and the same bytes as a descriptor chain through the search for
+// the DFU functional descriptor (what it finds lies in the chain).
 #include "testsupport/fuzzcheck.h"
+#include "firmware/dfu/dfudescriptors.h"
 #include "firmware/dfu/dfulayout.h"
 
 #include <cstring>
@@ -8,6 +11,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    if (const auto f = dfu::findFunctionalDescriptor(data, size)) {
+        bool inChain = false;
+        for (size_t i = 0; i + 9 <= size; ++i)
+            inChain = inChain || (data[i + 1] == 0x21 && data[i] >= 9 && data[i + 2] == f->attributes
+                                  && uint16_t(data[i + 5] | data[i + 6] << 8) == f->transferSize);
+        FUZZ_CHECK(inChain);
+    }
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     std::string error;
     const auto layout = dfu::parseLayout(text, &error);

@@ -1,6 +1,6 @@
-// Firmware packages: any text through the strict reader and the cipher of
-// the update, which must agree; and any bytes as a payload through the
-// packer and back.
+// Firmware packages: any text through the command line's reader and the
+// cipher of the update, which must agree, and never inflate past 64 MiB; and
+// any bytes as a payload through the packer and back.
 #include "testsupport/fuzzcheck.h"
 #include "firmware/firmwarecipher.h"
 
@@ -19,10 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input(reinterpret_cast<const char *>(data), int(size));
 
     const FirmwarePackage opened = openFirmwarePackage(input, kKey);
+    // Nothing inflates beyond 64 MiB, whatever the package declares.
+    FUZZ_CHECK(opened.payload.size() <= (64 << 20));
     FirmwareCipher cipher(kKey);
-    const QString plain = cipher.decryptToString(QString::fromLatin1(input));
+    const QString plain = cipher.decryptToString(QString::fromLatin1(input.constData(), input.size()));
     if (opened.cause == FirmwarePackage::Ok) {
-        // Strict Base64 decodes as the lenient reader of the update does.
+        // The command line reads as the update does.
         FUZZ_CHECK(cipher.lastError() == FirmwareCipher::NoError);
         FUZZ_CHECK(plain == QString::fromUtf8(opened.payload));
     } else if (opened.cause == FirmwarePackage::IntegrityCheckFailed) {

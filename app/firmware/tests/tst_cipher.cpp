@@ -1,6 +1,7 @@
 // Firmware packages: the cipher against hand-made packages, the packer
 // against the cipher, and the command line's view of broken packages.
 #include "firmware/firmwarecipher.h"
+#include "firmware/tests/hostileinputs.h"
 #include "firmware/firmwarelog.h"
 #include "logcapture.h"
 
@@ -156,7 +157,6 @@ private slots:
         QTest::addColumn<QByteArray>("package");
         QTest::addColumn<quint64>("key");
         QTest::addColumn<int>("cause");
-        QTest::newRow("not base64") << QByteArray("AwDU6+jR+aWrmlx9QztNTF5/1qs=!") << kKey << int(FirmwarePackage::NotBase64);
         QTest::newRow("too short") << QByteArray("AwA=") << kKey << int(FirmwarePackage::TooShort);
         QTest::newRow("version") << QByteArray("BADU6+jR+aWrmlx9QztNTF5/1qs=") << kKey << int(FirmwarePackage::UnknownVersion);
         QTest::newRow("wrong key") << QByteArray("AwLUoiY7GkULddGGrq2xr7+cJGMkew==") << (kKey + 1)
@@ -176,6 +176,55 @@ private slots:
         QCOMPARE(int(p.cause), cause);
         QCOMPARE(p.payload.isEmpty(), cause != FirmwarePackage::Ok);
         QVERIFY(!FirmwarePackage::causeText(p.cause).isEmpty());
+    }
+
+    // The command line reads a package as the update does: what one takes,
+    // so does the other; stray characters only earn a warning.
+    void strayCharactersAreSkippedAsTheUpdateDoes()
+    {
+        const QByteArray clean = packFirmware(kPlain, kKey, FirmwareCipher::Checksum16, true);
+        QByteArray stray = clean;
+        stray.insert(7, "!*");
+        stray.append("~");
+        const FirmwarePackage p = openFirmwarePackage(stray, kKey);
+        QCOMPARE(int(p.cause), int(FirmwarePackage::Ok));
+        QCOMPARE(p.payload, kPlain);
+        QVERIFY(!p.strictBase64);
+        QVERIFY(openFirmwarePackage(clean, kKey).strictBase64);
+        FirmwareCipher c(kKey);
+        QCOMPARE(c.decryptToString(QString::fromLatin1(stray)), QString::fromUtf8(kPlain));
+    }
+
+    // Inflating stops at the declared size and at 64 MiB, whatever the
+    // stream holds: a package declaring 1 byte of a gigabyte of "0"s, or
+    // declaring more than 64 MiB, is refused without inflating it.
+    void decompressionBombsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<int>("declared");  // -1: as qCompress wrote it
+        QTest::addColumn<bool>("accepted");
+        const QByteArray zeros(8 << 20, '0');
+        QTest::newRow("as declared") << zeros << -1 << true;
+        QTest::newRow("declares 1") << zeros << 1 << false;
+        QTest::newRow("declares one byte less") << zeros << (zeros.size() - 1) << false;
+        QTest::newRow("declares more") << zeros << (zeros.size() + 10) << true;
+        QTest::newRow("declares over 64 MiB") << QByteArray("x") << (64 << 20) + 1 << false;
+        QTest::newRow("declares 0") << zeros << 0 << true;  // an empty text, as qUncompress gives
+    }
+    void decompressionBombsAreRefused()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(int, declared);
+        QFETCH(bool, accepted);
+        const QByteArray bytes = hostile::bombPackage(kKey, plain, declared);
+        const FirmwarePackage p = openFirmwarePackage(bytes.toBase64(), kKey);
+        QCOMPARE(p.cause == FirmwarePackage::Ok, accepted);
+        if (accepted)
+            QCOMPARE(p.payload, declared == 0 ? QByteArray() : plain);
+        else
+            QVERIFY(p.payload.isEmpty());
+        FirmwareCipher c(kKey);
+        QCOMPARE(c.decryptToByteArray(bytes).size(), accepted && declared != 0 ? plain.size() : 0);
     }
 
     void decryptingAPackageWritesOutputHexInTheCurrentDirectory()

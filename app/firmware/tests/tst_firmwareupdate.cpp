@@ -20,7 +20,13 @@ namespace {
 using Outcome = FirmwareUpdate::Outcome;
 using Icon = UpdateBox::Icon;
 
-const QByteArray kHex = ":020000040800F2\n:0400000001020304F2\n:00000001FF\n";
+// A firmware the instrument can start: a vector table (stack 0x20010000,
+// reset 0x08000009) and code.
+const QByteArray kHex = ":020000040800F2\n:0C0000000000012009000008FEE7FEE7F8\n:00000001FF\n";
+// Images the update refuses: nothing at the flash start, and data past it.
+const QByteArray kNoVectorTable = ":020000040800F2\n:0400000001020304F2\n:00000001FF\n";
+const QByteArray kPastTheFlash = ":020000040800F2\n:0C0000000000012009000008FEE7FEE7F8\n"
+                                 ":020000040820D2\n:0400000001020304F2\n:00000001FF\n";
 
 struct Run
 {
@@ -32,21 +38,32 @@ struct Run
 
     Run()
     {
-        library.devices = {{"1-2", "SN-A", 0x0110}, {"1-3", "SN-B", 0x011A}};
+        library.devices = {{"1-2", "SN-A", 0x0110, {}}, {"1-3", "SN-B", 0x011A, {}}};
         package = dir.filePath("fw.tervanis");
         QFile f(package);
         f.open(QIODevice::WriteOnly);
         f.write(packFirmware(kHex, firmwareBuildKey(), 2, true));
     }
 
-    Outcome run()
+    // The window's update, or with options the command line's.
+    Outcome run(const FirmwareUpdate::Options &options = FirmwareUpdate::Options())
     {
         LogCapture capture;
-        FirmwareUpdate update(library, box, [this] { return package; });
+        FirmwareUpdate update(library, box, [this] { return package; }, options);
         const Outcome o = update.runInFolder(dir.filePath("bibliotecaFW/lib/"));
         log = capture.text();
+        flashTouched = update.flashTouched();
+        refusal = update.refusal();
         return o;
     }
+    void writePackage(const QByteArray &hex)
+    {
+        QFile f(package);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(packFirmware(hex, firmwareBuildKey(), 2, true));
+    }
+    bool flashTouched = false;
+    QString refusal;
     QStringList callsAfter(const QString &name) const
     {
         const int at = library.calls.indexOf(QRegularExpression(QRegularExpression::escape(name) + ".*"));
@@ -196,11 +213,118 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(package);
         }
-        QCOMPARE(r.run(), Outcome::DownloadFailed);
+        QCOMPARE(r.run(), Outcome::PackageRefused);
         QVERIFY(!r.library.calls.join(' ').contains("downloadFile"));
+        QVERIFY(!r.refusal.isEmpty());
         QCOMPARE(r.callsAfter("getDeviceGeneralInf"), QStringList({"disconnect", "deleteInterfaceList"}));
         QCOMPARE(r.box.text, QString("Erro na atualização do Firmware - erro: Download File"));
         QCOMPARE(int(r.box.icon), int(Icon::Critical));
+    }
+
+    // The instrument's own knowledge goes to the programmer before it
+    // connects: its memory map, and that the device must upload too.
+    void theDeviceMapIsTheInstruments()
+    {
+        Run r;
+        QCOMPARE(r.run(), Outcome::Done);
+        QCOMPARE(r.library.deviceMap.layouts, std::vector<std::string>({"@Internal Flash  /0x08000000/256*8Kg",
+                                                                        "@Option Bytes  /0x52002018/01*312 e"}));
+        QVERIFY(r.library.deviceMap.needsUpload);
+        QVERIFY(r.flashTouched);
+    }
+
+    // An image the instrument could not start, or that does not fit its
+    // flash, is refused before anything reaches the device, in the window
+    // (after connecting, as the Part's sequence has it) and on the command
+    // line (before the bus is looked at).
+    void imagesTheInstrumentCannotStartAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("hex");
+        QTest::addColumn<bool>("commandLine");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refusal");
+        const QString noStart = "O pacote não traz um firmware que o instrumento possa iniciar (tabela de vetores "
+                                "inválida no início da flash). Nada foi apagado.";
+        const QString outside = "O pacote traz dados fora da memória flash do instrumento. Nada foi apagado.";
+        QTest::newRow("window, no vector table") << kNoVectorTable << false << noStart << "no vector table";
+        QTest::newRow("window, past the flash") << kPastTheFlash << false << outside << "0x08200000..0x08200003";
+        QTest::newRow("command line, no vector table") << kNoVectorTable << true << noStart << "no vector table";
+        QTest::newRow("command line, not a package") << QByteArray() << true
+                                                     << "Erro na atualização do Firmware - erro: Download File"
+                                                     << "integrity check failed";
+    }
+    void imagesTheInstrumentCannotStartAreRefused()
+    {
+        QFETCH(QByteArray, hex);
+        QFETCH(bool, commandLine);
+        QFETCH(QString, text);
+        QFETCH(QString, refusal);
+        Run r;
+        if (hex.isEmpty()) {
+            QFile f(r.package);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(packFirmware(kHex, firmwareBuildKey() ^ 1, 2, true));
+        } else {
+            r.writePackage(hex);
+        }
+        FirmwareUpdate::Options options;
+        if (commandLine)
+            options.package = r.package;
+        QCOMPARE(r.run(options), Outcome::PackageRefused);
+        QCOMPARE(r.box.text, text);
+        QVERIFY2(r.refusal.contains(refusal), qPrintable(r.refusal));
+        QVERIFY(!r.flashTouched);
+        const QString calls = r.library.calls.join(' ');
+        QVERIFY(!calls.contains("downloadFile"));
+        if (commandLine)
+            QVERIFY(!calls.contains("getDfuDeviceList"));
+        else
+            QCOMPARE(r.callsAfter("getDeviceGeneralInf"), QStringList({"disconnect", "deleteInterfaceList"}));
+        QVERIFY(!QFile::exists(r.dir.filePath("bibliotecaFW/lib/output.hex")));
+        QCOMPARE(r.box.events.last(), QString("ok"));
+    }
+
+    // The command line names the device, or there must be just one; the
+    // window takes the first listed.
+    void choosingTheDevice_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<bool>("onlyDevice");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("connected");
+        QTest::newRow("first listed") << "" << false << int(Outcome::Done) << "1-2";
+        QTest::newRow("by index") << "1-3" << true << int(Outcome::Done) << "1-3";
+        QTest::newRow("no such index") << "9-9" << true << int(Outcome::NoSuchDevice) << "";
+        QTest::newRow("two, none named") << "" << true << int(Outcome::SeveralDevices) << "";
+    }
+    void choosingTheDevice()
+    {
+        QFETCH(QString, index);
+        QFETCH(bool, onlyDevice);
+        QFETCH(int, outcome);
+        QFETCH(QString, connected);
+        Run r;
+        FirmwareUpdate::Options options;
+        options.package = r.package;
+        options.deviceIndex = index;
+        options.onlyDevice = onlyDevice;
+        QCOMPARE(int(r.run(options)), outcome);
+        const QString calls = r.library.calls.join(' ');
+        if (connected.isEmpty()) {
+            QVERIFY(!calls.contains("connectDfuBootloader"));
+            QCOMPARE(r.callsAfter("getDfuDeviceList"), QStringList("deleteInterfaceList"));
+        } else {
+            QVERIFY2(calls.contains("connectDfuBootloader(" + connected + ")"), qPrintable(calls));
+        }
+    }
+
+    void verificationCanBeLeftOut()
+    {
+        Run r;
+        FirmwareUpdate::Options options;
+        options.verify = false;
+        QCOMPARE(r.run(options), Outcome::Done);
+        QVERIFY(r.library.calls.join(' ').contains("/output.hex,0x08000000,0,0,"));
     }
 };
 

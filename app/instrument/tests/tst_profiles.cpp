@@ -14,6 +14,8 @@
 #include <QTest>
 #include <memory>
 
+// The profile dialog and the window's evaluator. How perfil.id is read and
+// written (separators, code page, unchanged saves): tst_evaluatorprofile.
 class ProfilesTest : public QObject
 {
     Q_OBJECT
@@ -27,8 +29,6 @@ private slots:
     void cancelLeavesTheFileButRereads();
     void unchangedSaveKeepsTheFileByteIdentical_data();
     void unchangedSaveKeepsTheFileByteIdentical();
-    void semicolonInsideAValueIsASeparator();
-    void accentedValuesAreWindows1252();
     void shortFileShowsMissingValuesEmpty();
     void failedSaveIsShownAndKeepsTheDialog();
 
@@ -156,29 +156,6 @@ void ProfilesTest::unchangedSaveKeepsTheFileByteIdentical()
     // And again: nothing grows.
     editProfiles([](Perfil *) {}, true);
     QCOMPARE(readFile(profile()), afterSave);
-}
-
-void ProfilesTest::semicolonInsideAValueIsASeparator()
-{
-    editProfiles([](Perfil *d) {
-        d->findChild<QLineEdit *>("lineEdit_EmpAvaliadora")->setText("A;B");
-        d->findChild<QLineEdit *>("lineEdit_RealizadoPor")->setText("T1");
-        d->findChild<QLineEdit *>("lineEdit_RealizadoPor_2")->setText("T2");
-    }, true);
-    QCOMPARE(readFile(profile()), QByteArray("A;B ;T1 ;T2 "));
-    QCOMPARE(text("label_TextEmpAvaliadora"), QString("A"));
-    QCOMPARE(text("radioButton_usuario1"), QString("B "));
-    QCOMPARE(text("radioButton_usuario2"), QString("T1 "));
-}
-
-void ProfilesTest::accentedValuesAreWindows1252()
-{
-    editProfiles([](Perfil *d) {
-        d->findChild<QLineEdit *>("lineEdit_EmpAvaliadora")->setText(QString::fromUtf8("Higiene Ocupacional São João"));
-        d->findChild<QLineEdit *>("lineEdit_RealizadoPor")->setText(QString::fromUtf8("José Conceição"));
-    }, true);
-    QCOMPARE(readFile(profile()), QByteArray("Higiene Ocupacional S\xe3o Jo\xe3o ;Jos\xe9 Concei\xe7\xe3o ;  "));
-    QCOMPARE(text("radioButton_usuario1"), QString::fromUtf8("José Conceição "));
 }
 
 void ProfilesTest::shortFileShowsMissingValuesEmpty()

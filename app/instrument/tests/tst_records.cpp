@@ -1,5 +1,6 @@
 #include "testsupport/dialogdriver.h"
 #include "testsupport/filesizelimit.h"
+#include "testsupport/instrumentfiles.h"
 #include "instrument/instrumentrecords.h"
 #include "instrument/instrumentscan.h"
 #include "shell/widgets/mainwindow.h"
@@ -18,32 +19,6 @@
 #include <QTest>
 #include <memory>
 
-namespace {
-
-// A header file as the instrument writes it, with only the entries given.
-QByteArray header(const QByteArray &name, const QByteArray &date = "10/03/2024", const QByteArray &start = "07:30:00",
-                  const QByteArray &duration = "08:00:00")
-{
-    QByteArray h;
-    if (!name.isNull())
-        h += "nome_da_medicao;" + name + ";\r\n";
-    h += "empresa_avaliadora; ;\r\nresponsavel_tecnico; ;\r\n";
-    if (!date.isNull())
-        h += "data_medicao;" + date + ";\r\n";
-    h += "inicio_medicao;" + start + ";\r\nduracao_medicao;" + duration + ";\r\nperiodo_amostragem;1;\r\nobservacoes; ;\r\n";
-    return h;
-}
-
-QString stampedField(const QString &path, const char *key)
-{
-    const QList<QByteArray> lines = readFile(path).split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith(QByteArray(key) + ';'))
-            return QString::fromLatin1(line.mid(qstrlen(key) + 1)).remove("\r");
-    return QString();
-}
-
-} // namespace
 
 class RecordsTest : public QObject
 {
@@ -54,8 +29,6 @@ private slots:
     void cleanup();
 
     void rowsInReverseNameOrderWithCentredCells();
-    void syncedIsAnExactHeaderFileName();
-    void cellsOfMissingAndEmptyValues();
     void oneClickConnectionAfterManyRebuilds();
     void singleDownloadCopiesAndStampsTheArchiveCopy();
     void singleDownloadNeedsYesAndIgnoresOtherCells();
@@ -63,7 +36,6 @@ private slots:
     void downloadAllCopiesWhatIsMissing();
     void downloadAllWithEmptyInstrument();
     void failedCopiesLeaveRowsToDownload();
-    void eachHeaderIsReadOnceWhileItStaysTheSame();
 
 private:
     QString inst(const QString &name) const { return drive + "/NVX2200/" + name; }
@@ -124,7 +96,7 @@ bool RecordsTest::clickStatus(int row, const QString &answer)
 void RecordsTest::rowsInReverseNameOrderWithCentredCells()
 {
     for (const char *n : {"M003", "M001", "M002"})
-        writeFile(inst(QString(n) + ".head"), header(n));
+        writeFile(inst(QString(n) + ".head"), instrumentHeader(n));
     writeFile(inst("notes.txt"), "not a measurement");
     QDir().mkpath(inst("folder.head"));  // a folder is not a header file
 
@@ -149,43 +121,9 @@ void RecordsTest::rowsInReverseNameOrderWithCentredCells()
     QCOMPARE(view->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
 }
 
-void RecordsTest::syncedIsAnExactHeaderFileName()
-{
-    for (const char *n : {"M001", "M002", "M003"})
-        writeFile(inst(QString(n) + ".head"), header(n));
-    writeFile(inst("a.b.head"), header("ab"));
-    writeFile(archive("M001.head"), header("M001"));  // header only: still synchronised
-    writeFile(archive("m002.head"), header("M002"));  // other letter case
-    writeFile(archive("M003.dat"), "x");              // no header
-    writeFile(archive("a.b.head"), header("ab"));
-
-    QVERIFY(window->checkInstrumentConnection());
-    // Names sort by character code, so lower case comes after upper case.
-    QCOMPARE(column(0), (QStringList{"ab", "M003", "M002", "M001"}));
-    QCOMPARE(column(4), (QStringList{"Sincronizado", "------------", "------------", "Sincronizado"}));
-    QVERIFY(model()->index(3, 4).data(Qt::DecorationRole).isNull());
-
-    // The lists behind the table.
-    const InstrumentSession &session = window->session();
-    QCOMPARE(session.syncedHeaderPaths().size(), 2);
-    QCOMPARE(session.instrumentMeasurementNames().size(), 4);
-    QVERIFY(session.instrumentMeasurementNames().contains("a"));
-}
-
-void RecordsTest::cellsOfMissingAndEmptyValues()
-{
-    writeFile(inst("A.head"), header("A", QByteArray()));  // no data_medicao entry
-    writeFile(inst("B.head"), header("B", ""));            // empty value: the key itself
-    writeFile(inst("C.head"), header(""));                 // empty name
-    QVERIFY(window->checkInstrumentConnection());
-    QCOMPARE(column(0), (QStringList{"NVX_2200_SW", "B", "A"}));
-    QCOMPARE(column(1), (QStringList{"10/03/2024", "data_medicao", " "}));
-    QCOMPARE(column(3), (QStringList{"08:00:00", "08:00:00", "08:00:00"}));
-}
-
 void RecordsTest::oneClickConnectionAfterManyRebuilds()
 {
-    writeFile(inst("M001.head"), header("M001"));
+    writeFile(inst("M001.head"), instrumentHeader("M001"));
     QVERIFY(window->checkInstrumentConnection());
     for (int i = 0; i < 5; ++i)
         window->refreshInstrumentTable();
@@ -207,25 +145,23 @@ void RecordsTest::oneClickConnectionAfterManyRebuilds()
 
 void RecordsTest::singleDownloadCopiesAndStampsTheArchiveCopy()
 {
-    writeFile(inst("M001.head"), header("M001"));
+    // The wiring: the clicked row, the evaluator selected in the window, the
+    // row's new state. What a download copies and stamps: tst_download.
+    writeFile(inst("M001.head"), instrumentHeader("M001"));
     writeFile(inst("M001.dat"), "samples");
     writeFile(inst("M001.hist"), "results");
-    writeFile(inst("M002.head"), header("M002"));
-    writeFile(archive("M001.dat"), "older samples");  // never replaced
+    writeFile(inst("M002.head"), instrumentHeader("M002"));
     setEvaluator("Acme Ruido ", "Ana Souza ", "Rui Lima ");
     window->findChild<QRadioButton *>("radioButton_usuario2")->setChecked(true);
     QVERIFY(window->checkInstrumentConnection());
     QCOMPARE(column(0), (QStringList{"M002", "M001"}));
 
     QVERIFY(clickStatus(1, QString::fromUtf8("Sim")));
+    QCOMPARE(readFile(archive("M001.dat")), QByteArray("samples"));
     QCOMPARE(readFile(archive("M001.hist")), QByteArray("results"));
-    QCOMPARE(readFile(archive("M001.dat")), QByteArray("older samples"));
     QVERIFY(!QFile::exists(archive("M002.head")));
-    QCOMPARE(stampedField(archive("M001.head"), "empresa_avaliadora"), QString("Acme Ruido ;"));
-    QCOMPARE(stampedField(archive("M001.head"), "responsavel_tecnico"), QString("Rui Lima ;"));
-    QCOMPARE(stampedField(archive("M001.head"), "nome_da_medicao"), QString("M001;"));
-    // The instrument's own file is not stamped.
-    QCOMPARE(readFile(inst("M001.head")), header("M001"));
+    QCOMPARE(headerField(archive("M001.head"), "empresa_avaliadora"), QString("Acme Ruido ;"));
+    QCOMPARE(headerField(archive("M001.head"), "responsavel_tecnico"), QString("Rui Lima ;"));
     QCOMPARE(column(4), (QStringList{"------------", "Sincronizado"}));
 
     // A synchronised cell does nothing, not even ask.
@@ -234,7 +170,7 @@ void RecordsTest::singleDownloadCopiesAndStampsTheArchiveCopy()
 
 void RecordsTest::singleDownloadNeedsYesAndIgnoresOtherCells()
 {
-    writeFile(inst("M001.head"), header("M001"));
+    writeFile(inst("M001.head"), instrumentHeader("M001"));
     QVERIFY(window->checkInstrumentConnection());
     QVERIFY(clickStatus(0, QString::fromUtf8("Não")));
     QVERIFY(!QFile::exists(archive("M001.head")));
@@ -249,7 +185,7 @@ void RecordsTest::singleDownloadNeedsYesAndIgnoresOtherCells()
 
 void RecordsTest::singleDownloadWhenUnplugged()
 {
-    writeFile(inst("M001.head"), header("M001"));
+    writeFile(inst("M001.head"), instrumentHeader("M001"));
     QVERIFY(window->checkInstrumentConnection());
     env->volumes = {MountedVolume{"/", "system", true, true, false}};
     QString text;
@@ -266,14 +202,13 @@ void RecordsTest::singleDownloadWhenUnplugged()
 
 void RecordsTest::downloadAllCopiesWhatIsMissing()
 {
-    writeFile(inst("M001.head"), header("M001"));
+    // The wiring: busy box, status bar, flag, the evaluator, the rebuilt
+    // table. Which files "Baixar Tudo" copies and stamps: tst_download.
+    writeFile(inst("M001.head"), instrumentHeader("M001"));
     writeFile(inst("M001.dat"), "d1");
     writeFile(inst("M001.hist"), "h1");
-    writeFile(inst("M002.head"), header("M002"));
+    writeFile(inst("M002.head"), instrumentHeader("M002"));
     writeFile(inst("M002.dat"), "d2");
-    writeFile(inst("ORPHAN.dat"), "no header on the instrument");
-    writeFile(inst("a.b.head"), header("ab"));
-    writeFile(archive("M002.head"), header("already here"));  // synchronised, its .dat missing
     setEvaluator("Acme ", "Ana ", "Rui ");
     QVERIFY(window->checkInstrumentConnection());
 
@@ -291,12 +226,8 @@ void RecordsTest::downloadAllCopiesWhatIsMissing()
     QCOMPARE(readFile(archive("M001.dat")), QByteArray("d1"));
     QCOMPARE(readFile(archive("M001.hist")), QByteArray("h1"));
     QCOMPARE(readFile(archive("M002.dat")), QByteArray("d2"));
-    QCOMPARE(readFile(archive("M002.head")), header("already here"));  // not touched
-    QVERIFY(!QFile::exists(archive("ORPHAN.dat")));
-    QCOMPARE(stampedField(archive("M001.head"), "responsavel_tecnico"), QString("Ana ;"));
-    // Copied, but its second name part is not "head": not stamped.
-    QCOMPARE(readFile(archive("a.b.head")), header("ab"));
-    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado", "Sincronizado"}));
+    QCOMPARE(headerField(archive("M001.head"), "responsavel_tecnico"), QString("Ana ;"));
+    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado"}));
     QTRY_VERIFY_WITH_TIMEOUT(busy.isNull(), 5000);
 }
 
@@ -329,15 +260,10 @@ void RecordsTest::downloadAllWithEmptyInstrument()
 void RecordsTest::failedCopiesLeaveRowsToDownload()
 {
 #ifdef Q_OS_UNIX
-    writeFile(inst("M001.head"), header("M001"));
+    // What counts as not downloaded: tst_download. Here the window's part.
+    writeFile(inst("M001.head"), instrumentHeader("M001"));
     writeFile(inst("M001.dat"), QByteArray(8192, 's'));  // no room for it below
-    writeFile(inst("M001.hist"), "h1");
-    writeFile(inst("M002.head"), header("M002"));
-    writeFile(inst("M002.dat"), "d2");
-    writeFile(inst("M003.head"), header("M003"));
-    writeFile(inst("M003.dat"), "d3");
-    writeFile(archive("M003.head"), header("M003"));
-    writeFile(archive("M003.dat"), "an older copy of another size");  // never replaced
+    writeFile(inst("M002.head"), instrumentHeader("M002"));
     QVERIFY(window->checkInstrumentConnection());
     // Boxes of earlier tests may not have clicked themselves away yet.
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -351,13 +277,11 @@ void RecordsTest::failedCopiesLeaveRowsToDownload()
         if (auto *b = qobject_cast<QMessageBox *>(w); b && !before.contains(w) && b->windowTitle() == "Baixar todos os dados")
             busy = b;
     QVERIFY(busy);
-    QCOMPARE(busy->text(), QString::fromUtf8("Download incompleto!\nMedições que não puderam ser baixadas: 2"));
+    QCOMPARE(busy->text(), QString::fromUtf8("Download incompleto!\nMedições que não puderam ser baixadas: 1"));
     QVERIFY(!window->session().allDownloaded());  // so "Deletar Tudo" asks its cautious question
     // M001's header waits for its samples: the row can be downloaded again.
-    QVERIFY(!QFile::exists(archive("M001.head")));
-    QCOMPARE(readFile(archive("M001.hist")), QByteArray("h1"));
-    QCOMPARE(column(0), (QStringList{"M003", "M002", "M001"}));
-    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado", "------------"}));
+    QCOMPARE(column(0), (QStringList{"M002", "M001"}));
+    QCOMPARE(column(4), (QStringList{"Sincronizado", "------------"}));
     // The box waits for the user.
     QTest::qWait(1800);
     QVERIFY(busy && busy->isVisible());
@@ -366,48 +290,17 @@ void RecordsTest::failedCopiesLeaveRowsToDownload()
     // A single download that fails says nothing and leaves the row as it was...
     {
         FileSizeLimit disk(4096);
-        QVERIFY(clickStatus(2, QString::fromUtf8("Sim")));
+        QVERIFY(clickStatus(1, QString::fromUtf8("Sim")));
     }
     QVERIFY(!QFile::exists(archive("M001.head")));
     QCOMPARE(column(4).last(), QString("------------"));
     // ...and with room it completes.
-    QVERIFY(clickStatus(2, QString::fromUtf8("Sim")));
+    QVERIFY(clickStatus(1, QString::fromUtf8("Sim")));
     QCOMPARE(readFile(archive("M001.dat")).size(), 8192);
     QCOMPARE(column(4).last(), QString("Sincronizado"));
 #else
     QSKIP("needs a per-process file size limit");
 #endif
-}
-
-void RecordsTest::eachHeaderIsReadOnceWhileItStaysTheSame()
-{
-    for (const char *n : {"M001", "M002", "M003"}) {
-        writeFile(inst(QString(n) + ".head"), header(n));
-        writeFile(inst(QString(n) + ".dat"), "d");
-    }
-    // The system drive comes first, so every check rebuilds the table.
-    QVERIFY(window->checkInstrumentConnection());
-    const InstrumentSession &session = window->session();
-    QCOMPARE(session.headersRead(), 3);
-
-    // "Baixar Tudo" checks, rebuilds, downloads and rebuilds: no header of
-    // the instrument is read again.
-    window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
-    QVERIFY(session.allDownloaded());
-    QCOMPARE(column(4), (QStringList{"Sincronizado", "Sincronizado", "Sincronizado"}));
-    QCOMPARE(session.headersRead(), 3);
-
-    // A header that changes is read again, and only that one.
-    writeFile(inst("M002.head"), header("M002 revisado"));
-    QVERIFY(window->checkInstrumentConnection());
-    QCOMPARE(session.headersRead(), 4);
-    QCOMPARE(column(0), (QStringList{"M003", "M002 revisado", "M001"}));
-    // A new one likewise; one that is gone leaves its row.
-    writeFile(inst("M004.head"), header("M004"));
-    QFile::remove(inst("M001.head"));
-    QVERIFY(window->checkInstrumentConnection());
-    QCOMPARE(session.headersRead(), 5);
-    QCOMPARE(column(0), (QStringList{"M004", "M003", "M002 revisado"}));
 }
 
 QTEST_MAIN(RecordsTest)

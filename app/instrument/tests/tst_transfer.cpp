@@ -27,7 +27,7 @@ private slots:
     void deleteAllQuestionFollowsTheFlag();
     void deleteAllAnsweredNoRemovesNothing();
     void deleteAllWhenUnplugged();
-    void importNeverReplacesAndTakesFilesAlone();
+    void importCopiesTheChosenFiles();
     void exportCopiesIntoTheChosenFolder();
     void exportCancelledCopiesNothing();
 
@@ -143,14 +143,14 @@ void TransferTest::deleteAllWhenUnplugged()
     QCOMPARE(QDir(drive + "/NVX2200").entryList(QDir::Files).size(), 6);
 }
 
-void TransferTest::importNeverReplacesAndTakesFilesAlone()
+void TransferTest::importCopiesTheChosenFiles()
 {
+    // The chooser and the archive it copies into; what an import copies
+    // (never replacing, files alone): tst_measurementfiles.
     const QString outside = env->path("outside");
-    writeFile(outside + "/X.head", "new header");
     writeFile(outside + "/Y.head", "new Y");
-    writeFile(outside + "/Y.dat", "Y samples, not chosen");
-    writeFile(archive("X.head"), "archived header");
-    dialogs.answer(QStringList{outside + "/X.head", outside + "/Y.head", outside + "/missing.hist"});
+    writeFile(outside + "/Y.dat", "Y samples");
+    dialogs.answer(QStringList{outside + "/Y.head", outside + "/Y.dat"});
 
     window->findChild<QAction *>("actionImportar")->trigger();
 
@@ -162,10 +162,8 @@ void TransferTest::importNeverReplacesAndTakesFilesAlone()
     QCOMPARE(r.dir, QDir::homePath());
     QCOMPARE(r.filter, QString("Todos Arquivos (*.dat *.head *.hist) ;; Arquivos da Medida (*.head) ;; "
                                "Dados da Medida (*dat) ;; Dados da Resultante (*hist)"));
-    QCOMPARE(readFile(archive("X.head")), QByteArray("archived header"));
     QCOMPARE(readFile(archive("Y.head")), QByteArray("new Y"));
-    QVERIFY(!QFile::exists(archive("Y.dat")));
-    QVERIFY(!QFile::exists(archive("missing.hist")));
+    QCOMPARE(readFile(archive("Y.dat")), QByteArray("Y samples"));
 }
 
 void TransferTest::exportCopiesIntoTheChosenFolder()
@@ -174,7 +172,6 @@ void TransferTest::exportCopiesIntoTheChosenFolder()
         writeFile(archive(f), QByteArray("archive ") + f);
     const QString target = env->path("usb stick");
     QDir().mkpath(target);
-    writeFile(target + "/E1.hist", "already there");
     dialogs.answer(QStringList{archive("E1.head"), archive("E1.dat"), archive("E1.hist")});
     dialogs.answer(target);
 
@@ -192,19 +189,16 @@ void TransferTest::exportCopiesIntoTheChosenFolder()
     QCOMPARE(dialogs.requests[1].options, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     QCOMPARE(readFile(target + "/E1.head"), QByteArray("archive E1.head"));
     QCOMPARE(readFile(target + "/E1.dat"), QByteArray("archive E1.dat"));
-    QCOMPARE(readFile(target + "/E1.hist"), QByteArray("already there"));
+    QCOMPARE(readFile(target + "/E1.hist"), QByteArray("archive E1.hist"));
 }
 
 void TransferTest::exportCancelledCopiesNothing()
 {
     writeFile(archive("E1.head"), "h");
     dialogs.answer(QStringList{archive("E1.head")});
-    dialogs.answer(QString());  // destination cancelled
-    const QString cwdCopy = QDir::currentPath() + "/E1.head";
+    dialogs.answer(QString());  // destination cancelled: nothing copied (tst_measurementfiles)
     window->findChild<QAction *>("actionExportar")->trigger();
-    QCOMPARE(dialogs.requests.size(), 2);  // the destination is asked even so
-    QVERIFY(!QFile::exists("/E1.head"));
-    QVERIFY(!QFile::exists(cwdCopy));
+    QCOMPARE(dialogs.requests.size(), 2);
 
     // No files chosen: the destination is still asked, nothing copied.
     const QString target = env->path("t");

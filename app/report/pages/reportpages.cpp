@@ -1,7 +1,9 @@
 #include "report/pages/reportpages.h"
 
 #include "report/pages/reportstate.h"
-#include "report/stagedfile.h"
+
+#include "data/measurementfileset.h"
+#include "platform/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,17 +22,6 @@ namespace {
 
 const char *const kLogo = ":/imagens/icons/Logomarca_fundoBranco.png";
 
-// The PDF writer ends every complete document with its trailer; a write that
-// failed part-way (full disk, quota) leaves a file without it.
-bool pdfComplete(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 64)
-        return false;
-    file.seek(file.size() - 32);
-    return file.read(32).contains("%%EOF");
-}
-
 void clearChartLists(ReportState &state)
 {
     state.historyTitles.clear();
@@ -45,8 +36,8 @@ void clearChartLists(ReportState &state)
 
 void ReportPages::readMeasurement(const QString &basePath)
 {
-    readFiles(basePath + QStringLiteral(".head"), basePath + QStringLiteral(".dat"),
-              basePath + QStringLiteral(".hist"));
+    const MeasurementFileSet files(basePath);
+    readFiles(files.header(), files.samples(), files.results());
 }
 
 void ReportPages::readFiles(const QString &headerPath, const QString &samplesPath, const QString &resultsPath)
@@ -64,18 +55,26 @@ ReportPages::Outcome ReportPages::writeReport(const QString &outputFile,
     ReportState &state = reportState();
     state.outputFileName = outputFile;
 
-    StagedFile staged(outputFile);
-    if (!staged.isValid())
+    // Painted into a temporary file beside the destination, renamed over it
+    // only once the document is complete (a painter that ran out of room
+    // still reports success; its PDF lacks the trailer).
+    AtomicFile file(outputFile);
+    m_error.clear();
+    if (!file.open()) {
+        m_error = file.errorString();
         return Outcome::NotStarted;
+    }
 
     QPrinter printer(QPrinter::PrinterResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(staged.temporaryPath());
+    printer.setOutputFileName(file.temporaryPath());
     if (!paint(printer, chartPixmaps, profiles))
         return Outcome::NotStarted;
-    if (!pdfComplete(staged.temporaryPath()) || !staged.commit())
+    if (!file.commit(AtomicFile::Ending::PdfTrailer)) {
+        m_error = file.errorString();
         return Outcome::Incomplete;
+    }
     return Outcome::Written;
 }
 

@@ -37,6 +37,9 @@ public:
     // profiles: the three flags in profile order.
     Outcome writeReport(const QString &outputFile, const QList<QPixmap> &chartPixmaps,
                         const QVector<bool> &profiles);
+    // The system's reason for the last report that was not written, when
+    // there is one ("No space left on device").
+    QString errorString() const { return m_error; }
 
     // Paints the whole report on a printer that is set up and not yet begun;
     // false when the painter cannot begin on it. writeReport's core.
@@ -66,6 +69,7 @@ private:
 
     QPainter painter;
     QPixmap logo;
+    QString m_error;
 };
 
 // Milliseconds (as text) to "hh:mm:ss", rounded to the nearest second with a

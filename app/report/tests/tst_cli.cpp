@@ -51,6 +51,7 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void outputFailures();
+    void longMultiByteName();
     void progressLineOnTerminal();
 
 private:
@@ -197,6 +198,23 @@ void CliReportTest::outputFailures()
     QCOMPARE(readFile(file), QByteArray("an earlier report"));
     QCOMPARE(filesIn(out.path()), QStringList{"r.pdf"});
 #endif
+}
+
+void CliReportTest::longMultiByteName()
+{
+    // "relatório" and three-byte characters: a name of 250 bytes, near the
+    // file system's limit, written and replaced.
+    QTemporaryDir out;
+    const QString name = QString::fromUtf8("relatório ") + QString(76, QChar(0x20AC)) + QStringLiteral(".pdf");
+    QCOMPARE(QFile::encodeName(name).size(), 243);
+    const QString longer = QString::fromUtf8("relatório ") + QString(78, QChar(0x20AC)) + QStringLiteral("ab.pdf");
+    QCOMPARE(QFile::encodeName(longer).size(), 251);
+    for (const QString &file : {out.filePath(name), out.filePath(longer), out.filePath(longer)}) {
+        const Run r = report({bases[0], "--out", file});
+        QVERIFY2(r.code == 0, qPrintable(text(r)));
+        QVERIFY(readFile(file).startsWith("%PDF-"));
+    }
+    QCOMPARE(filesIn(out.path()), (QStringList{name, longer}));
 }
 
 void CliReportTest::progressLineOnTerminal()

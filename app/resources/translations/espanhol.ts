@@ -474,6 +474,22 @@ Medições que não puderam ser baixadas: %1</source>
         <translation>¡Descarga incompleta!
 Mediciones que no se pudieron descargar: %1</translation>
     </message>
+    <message>
+        <source>O pacote traz dados fora da memória flash do instrumento. Nada foi apagado.</source>
+        <translation>El paquete contiene datos fuera de la memoria flash del instrumento. No se borró nada.</translation>
+    </message>
+    <message>
+        <source>O pacote não traz um firmware que o instrumento possa iniciar (tabela de vetores inválida no início da flash). Nada foi apagado.</source>
+        <translation>El paquete no contiene un firmware que el instrumento pueda iniciar (tabla de vectores no válida al inicio de la flash). No se borró nada.</translation>
+    </message>
+    <message>
+        <source>Nenhum instrumento no índice USB %1.</source>
+        <translation>Ningún instrumento en el índice USB %1.</translation>
+    </message>
+    <message>
+        <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
+        <translation>Hay más de un instrumento conectado para actualizar: conecte solo uno.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>

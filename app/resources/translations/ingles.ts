@@ -474,6 +474,22 @@ Medições que não puderam ser baixadas: %1</source>
         <translation>Download incomplete!
 Measurements that could not be downloaded: %1</translation>
     </message>
+    <message>
+        <source>O pacote traz dados fora da memória flash do instrumento. Nada foi apagado.</source>
+        <translation>The package holds data outside the instrument&apos;s flash memory. Nothing was erased.</translation>
+    </message>
+    <message>
+        <source>O pacote não traz um firmware que o instrumento possa iniciar (tabela de vetores inválida no início da flash). Nada foi apagado.</source>
+        <translation>The package does not hold a firmware the instrument can start (no valid vector table at the start of the flash). Nothing was erased.</translation>
+    </message>
+    <message>
+        <source>Nenhum instrumento no índice USB %1.</source>
+        <translation>No instrument at USB index %1.</translation>
+    </message>
+    <message>
+        <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
+        <translation>More than one instrument is connected for updating: connect only one.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>

@@ -474,6 +474,22 @@ Medições que não puderam ser baixadas: %1</source>
         <translation>Download incompleto!
 Medições que não puderam ser baixadas: %1</translation>
     </message>
+    <message>
+        <source>O pacote traz dados fora da memória flash do instrumento. Nada foi apagado.</source>
+        <translation>O pacote traz dados fora da memória flash do instrumento. Nada foi apagado.</translation>
+    </message>
+    <message>
+        <source>O pacote não traz um firmware que o instrumento possa iniciar (tabela de vetores inválida no início da flash). Nada foi apagado.</source>
+        <translation>O pacote não traz um firmware que o instrumento possa iniciar (tabela de vetores inválida no início da flash). Nada foi apagado.</translation>
+    </message>
+    <message>
+        <source>Nenhum instrumento no índice USB %1.</source>
+        <translation>Nenhum instrumento no índice USB %1.</translation>
+    </message>
+    <message>
+        <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
+        <translation>Há mais de um instrumento conectado para atualização: conecte só um.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>

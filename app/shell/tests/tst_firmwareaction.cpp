@@ -32,6 +32,9 @@ QMessageBox *updateBox()
     return nullptr;
 }
 
+// A firmware the instrument can start: a vector table and code.
+const QByteArray kStartable = ":020000040800F2\n:0C0000000000012009000008FEE7FEE7F8\n:00000001FF\n";
+
 } // namespace
 
 class FirmwareActionTest : public QObject
@@ -43,7 +46,7 @@ private slots:
     {
         env = std::make_unique<TestEnv>();
         library = std::make_unique<ScriptedProgrammingLibrary>();
-        library->devices = {{"1-2", "SN-A", 0x0110}};
+        library->devices = {{"1-2", "SN-A", 0x0110, {}}};
         ProgrammingLibrary::install(library.get());
         FileDialogs::install(&dialogs);
         dialogs = ScriptedFileDialogs();
@@ -91,8 +94,7 @@ private slots:
     void packageChosenThenDoneWithOk()
     {
         const QString package = env->path("fw.tervanis");
-        writeFile(package, packFirmware(":020000040800F2\n:0400000001020304F2\n:00000001FF\n", firmwareBuildKey(), 2,
-                                        true));
+        writeFile(package, packFirmware(kStartable, firmwareBuildKey(), 2, true));
         dialogs.answer(package);
         window->findChild<QAction *>("actionAtualizar_Firmware")->trigger();
 
@@ -109,6 +111,24 @@ private slots:
         QVERIFY(box);
         QCOMPARE(box->text(), QString("Atualização concluída! Aguarde a inicialização e reinicie o instrumento para "
                                       "utilizar normalmente"));
+        QCOMPARE(box->buttons().size(), 1);
+    }
+
+    // An image the instrument could not start never reaches it: the box
+    // says so, with a warning, and waits for OK.
+    void aPackageTheInstrumentCannotStartIsRefused()
+    {
+        const QString package = env->path("fw.tervanis");
+        writeFile(package, packFirmware(":020000040800F2\n:0400000001020304F2\n:00000001FF\n", firmwareBuildKey(), 2,
+                                        true));
+        dialogs.answer(package);
+        window->findChild<QAction *>("actionAtualizar_Firmware")->trigger();
+        QVERIFY(!library->calls.join(' ').contains("downloadFile"));
+        QMessageBox *box = updateBox();
+        QVERIFY(box);
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->text(), QString("O pacote não traz um firmware que o instrumento possa iniciar (tabela de "
+                                      "vetores inválida no início da flash). Nada foi apagado."));
         QCOMPARE(box->buttons().size(), 1);
     }
 
@@ -137,8 +157,7 @@ private slots:
             QCoreApplication::installTranslator(&translator);
         }
         const QString package = env->path("fw.tervanis");
-        writeFile(package, packFirmware(":020000040800F2\n:0400000001020304F2\n:00000001FF\n", firmwareBuildKey(), 2,
-                                        true));
+        writeFile(package, packFirmware(kStartable, firmwareBuildKey(), 2, true));
         dialogs.answer(package);
         library->executeResult = 1;
         window->findChild<QAction *>("actionAtualizar_Firmware")->trigger();

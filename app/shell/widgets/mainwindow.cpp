@@ -278,7 +278,7 @@ void MainWindow::on_actionSobre_triggered()
 void MainWindow::on_actionConfigurar_triggered()
 {
     if (checkInstrumentConnection()) {
-        configDialog = new Config(nullptr, instrumentSession.instrumentDir() + QStringLiteral("/config_nvx2200.cfg"));
+        configDialog = new Config(nullptr, InstrumentScan::configFile(instrumentSession.instrumentDir()));
         configDialog->show();
     } else {
         QMessageBox::information(nullptr, tr("Configurar Instrumento"),
@@ -305,7 +305,7 @@ void MainWindow::on_radioButton_usuario2_clicked()
 void MainWindow::loadProfiles()
 {
     QStringList parts;
-    if (!EvaluatorProfile::read(profileDir + QStringLiteral("/perfil.id"), &parts))
+    if (!EvaluatorProfile::read(LocalPaths::profileFile(), &parts))
         return;
     // A file with fewer than three values shows the missing ones empty.
     ui->label_TextEmpAvaliadora->setText(parts.value(0));
@@ -320,7 +320,7 @@ void MainWindow::on_actionAdicionar_Perfil_triggered()
 
 void MainWindow::on_pushButton_clicked()
 {
-    profileDialog = new Perfil(nullptr, profileDir + QStringLiteral("/perfil.id"));
+    profileDialog = new Perfil(nullptr, LocalPaths::profileFile());
     profileDialog->exec();
     loadProfiles();
 }

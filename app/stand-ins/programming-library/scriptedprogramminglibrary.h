@@ -26,11 +26,14 @@ public:
     bool optionInterfaceFails = false;
     OptionBytesDescription optionBytes;
     int executeResult = 0;
+    bool downloadTouchesFlash = true;  // whether downloadFile, called, erases or writes (even when it fails)
 
     // What happened.
     QStringList calls;           // "name(arguments)"
     QString downloadedText;      // content of the file downloadFile got, read during the call
     DisplayCallbacks callbacks;
+    DeviceMap deviceMap;  // the last one set (not among calls, which follow the update's sequence)
+    bool touched = false;
 
     void setLoadersPath(const char *path) override { calls << QStringLiteral("setLoadersPath(%1)").arg(path); }
     void setDisplayCallbacks(const DisplayCallbacks &c) override
@@ -48,6 +51,7 @@ public:
     int connectDfuBootloader(const char *usbIndex) override
     {
         calls << QStringLiteral("connectDfuBootloader(%1)").arg(usbIndex);
+        touched = false;
         return connectResult;
     }
     const DeviceGeneralInfo *getDeviceGeneralInf() override
@@ -68,6 +72,7 @@ public:
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
             downloadedText = QString::fromUtf8(f.readAll());
+        touched = downloadTouchesFlash;
         if (callbacks.initProgressBar)
             callbacks.initProgressBar();
         if (callbacks.logMessage)
@@ -99,5 +104,7 @@ public:
         return executeResult;
     }
     void disconnect() override { calls << QStringLiteral("disconnect"); }
+    void setDeviceMap(const DeviceMap &map) override { deviceMap = map; }
+    bool flashTouched() const override { return touched; }
     void deleteInterfaceList() override { calls << QStringLiteral("deleteInterfaceList"); }
 };

@@ -66,14 +66,14 @@ usbtestbed::DeviceDescription DfuBootloaderModel::description(uint16_t vendorId,
     d.configuration = usbtestbed::ConfigurationBuilder()
                           .interface(0, 0, 0xFE, 0x01, 0x02, 4)
                           .interface(0, 1, 0xFE, 0x01, 0x02, 5)
-                          // DFU functional descriptor: can download, can upload, will detach
-                          .raw({9, 0x21, 0x0B, 0xFF, 0x00, uint8_t(t), uint8_t(t >> 8), 0x10, 0x01})
+                          // DFU functional descriptor: attributes, detach timeout 255 ms
+                          .raw({9, 0x21, m_settings.attributes, 0xFF, 0x00, uint8_t(t), uint8_t(t >> 8), 0x10, 0x01})
                           .build();
     d.strings = {{1, "Halvex32 ROM"},
                  {2, "Halvex32 DFU Boot Loader"},
                  {3, m_settings.serialNumber},
-                 {4, "@Internal Flash  /0x08000000/256*8Kg"},
-                 {5, "@Option Bytes  /0x52002018/01*312 e"}};
+                 {4, m_settings.flashLayout},
+                 {5, m_settings.optionLayout}};
     return d;
 }
 
@@ -98,6 +98,32 @@ void DfuBootloaderModel::neverReachIdle(bool on)
     m_neverIdle = on;
 }
 
+void DfuBootloaderModel::powerCycle()
+{
+    m_gone = false;
+    m_left = false;
+    m_state = dfuIDLE;
+    m_status = OK;
+    m_alternate = 0;
+    m_pointer = kFlashBase;
+    m_pending = Pending::None;
+    m_stallRequest = -1;
+    m_failBlock = -1;
+    m_vanishAfter = -1;
+    m_neverIdle = false;
+    m_busyMs = 0;
+    m_busyUntil = {};
+    m_refuseLeave = false;
+    m_cut = Cut::None;
+}
+
+int DfuBootloaderModel::cut()
+{
+    m_cut = Cut::None;
+    m_gone = true;
+    return kGone;
+}
+
 uint32_t DfuBootloaderModel::optionWord(uint32_t address) const
 {
     return readWord(m_option, address - kOptionBase);
@@ -118,6 +144,13 @@ int DfuBootloaderModel::setInterface(int interface, int alternate)
 
 void DfuBootloaderModel::reset()
 {
+    if (m_state == dfuMANIFEST_WAIT_RESET) {
+        // The new application starts, and the boot loader leaves the bus.
+        m_left = true;
+        m_startAddress = m_pointer;
+        m_gone = true;
+        return;
+    }
     m_state = dfuIDLE;
     m_status = OK;
     m_pending = Pending::None;
@@ -148,8 +181,12 @@ int DfuBootloaderModel::controlRequest(const SetupPacket &s, uint8_t *data)
     const bool in = s.deviceToHost();
     switch (r) {
     case DNLOAD:
+        if (!(m_settings.attributes & CanDownload))
+            return stall();
         return in ? stall() : dnload(s.value, data, s.length);
     case UPLOAD:
+        if (!(m_settings.attributes & CanUpload))
+            return stall();
         return in ? upload(s.value, data, s.length) : stall();
     case GETSTATUS:
         return in ? getStatus(data, s.length) : stall();
@@ -193,6 +230,8 @@ int DfuBootloaderModel::dnload(uint16_t block, const uint8_t *data, uint16_t len
         if (data[0] == 0x21 && length == 5) {
             m_pending = Pending::SetPointer;
         } else if (data[0] == 0x41 && length == 5) {
+            if (m_cut == Cut::Erase && m_erasedSectors >= m_cutAt)
+                return cut();
             m_pending = Pending::Erase;
         } else if (data[0] == 0x41 && length == 1) {
             m_pending = Pending::MassErase;
@@ -203,6 +242,10 @@ int DfuBootloaderModel::dnload(uint16_t block, const uint8_t *data, uint16_t len
             m_pendingAddress = uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16
                                | uint32_t(data[4]) << 24;
     } else {
+        if (m_alternate == 0 && m_cut == Cut::Program && m_flashBlocks >= m_cutAt)
+            return cut();
+        if (m_alternate == 1 && m_cut == Cut::OptionBytes)
+            return cut();
         m_pending = Pending::Write;
         m_pendingAddress = m_pointer + uint32_t(block - 2) * m_settings.transferSize;
         m_pendingData.assign(data, data + length);
@@ -227,6 +270,10 @@ int DfuBootloaderModel::upload(uint16_t block, uint8_t *data, uint16_t length)
     }
     if (block == 1)
         return stall();
+    if (m_alternate == 0 && m_cut == Cut::Verify && m_flashUploads >= m_cutAt)
+        return cut();
+    if (m_alternate == 0)
+        ++m_flashUploads;
     const uint64_t address = uint64_t(m_pointer) + uint64_t(block - 2) * m_settings.transferSize;
     const std::vector<uint8_t> &memory = m_alternate == 0 ? m_flash : m_option;
     const uint64_t base = m_alternate == 0 ? kFlashBase : kOptionBase;
@@ -252,12 +299,19 @@ int DfuBootloaderModel::getStatus(uint8_t *data, uint16_t length)
         poll = m_pollMs;
         m_state = dfuDNBUSY;
         m_busySince = std::chrono::steady_clock::now();
+        if (m_busyMs > 0) {
+            m_busyUntil = m_busySince + std::chrono::milliseconds(m_busyMs);
+            m_busyMs = 0;
+        }
     } else if (m_state == dfuDNBUSY) {
         const auto waited = std::chrono::steady_clock::now() - m_busySince;
-        if (waited < std::chrono::milliseconds(m_pollMs))
+        if (waited < std::chrono::milliseconds(m_pollMs)) {
             ++m_earlyPolls;
-        if (m_neverIdle) {
+            return stall();  // still busy: the request cannot be served
+        }
+        if (m_neverIdle || std::chrono::steady_clock::now() < m_busyUntil) {
             poll = m_pollMs;
+            m_busySince = std::chrono::steady_clock::now();
         } else if (m_result != OK) {
             m_state = dfuERROR;
             m_status = m_result;
@@ -265,10 +319,14 @@ int DfuBootloaderModel::getStatus(uint8_t *data, uint16_t length)
             m_state = dfuDNLOAD_IDLE;
         }
     } else if (m_state == dfuMANIFEST_SYNC) {
-        m_left = true;
-        m_startAddress = m_pointer;
-        m_state = dfuMANIFEST;
-        m_gone = true;  // answers this request, then starts the application
+        if (m_settings.attributes & WillDetach) {
+            m_left = true;
+            m_startAddress = m_pointer;
+            m_state = dfuMANIFEST;
+            m_gone = true;  // answers this request, then starts the application
+        } else {
+            m_state = dfuMANIFEST_WAIT_RESET;  // the host resets it
+        }
     }
     data[0] = m_status;
     data[1] = uint8_t(poll);
@@ -306,6 +364,7 @@ DfuBootloaderModel::Status DfuBootloaderModel::runPending()
         return OK;
     case Pending::Write: {
         ++m_dataBlocks;
+        ++(m_alternate == 0 ? m_flashBlocks : m_optionBlocks);
         if (m_pendingBlock == m_failBlock) {
             m_failBlock = -1;
             return errWRITE;

@@ -10,8 +10,10 @@
 //   "@Internal Flash  /0x08000000/256*8Kg" (2 MB in 256 sectors of 8 KB,
 //   readable, erasable, writable) and alternate 1
 //   "@Option Bytes  /0x52002018/01*312 e" (the option register window,
-//   readable and writable), and the DFU functional descriptor (download,
-//   upload, will detach; wTransferSize; bcdDFUVersion 0x0110);
+//   readable and writable), and the DFU functional descriptor (by default
+//   download, upload, will detach; wTransferSize; bcdDFUVersion 0x0110).
+//   The layouts and the attributes can be set otherwise: DNLOAD stalls on a
+//   device that says it cannot download, UPLOAD on one that cannot upload;
 // - the DFU state machine and status codes: DNLOAD, UPLOAD, GETSTATUS,
 //   CLRSTATUS, GETSTATE, ABORT; a request not allowed in the current state
 //   stalls and leads to dfuERROR with errSTALLEDPKT;
@@ -21,19 +23,23 @@
 //   blocks n ≥ 2 read with the same addressing;
 // - a command runs on the first GETSTATUS after its DNLOAD, which answers
 //   dfuDNBUSY with bwPollTimeout; the next GETSTATUS gives dfuDNLOAD-IDLE or
-//   dfuERROR with the command's status. Polls that come before the poll
-//   timeout has passed are counted;
+//   dfuERROR with the command's status. A poll that comes before the poll
+//   timeout has passed stalls (dfuERROR, errSTALLEDPKT) and is counted;
 // - flash: erasing gives 0xFF, programming only clears bits, and programming
 //   over unerased data fails with errVERIFY; addresses outside the flash fail
 //   with errADDRESS, a bad erase address with errTARGET;
 // - option bytes: the window reads as the registers hold it; a write changes
 //   only the registers the flash loader programs, with the same masks;
 // - leaving DFU: a zero-length DNLOAD, then GETSTATUS answers dfuMANIFEST and
-//   the device starts the application at the address pointer and leaves the bus.
+//   the device starts the application at the address pointer and leaves the
+//   bus; without "will detach" it answers dfuMANIFEST-WAIT-RESET and starts
+//   the application when the host resets it.
 //
 // Faults on demand: a stall of the n-th request of a kind, errWRITE on a
 // chosen data block, leaving the bus after n data blocks, a status that
-// never reaches idle, and refusing to leave DFU.
+// stays busy for a while or for ever, refusing to leave DFU, and a power cut
+// at a chosen point of an update (the device leaves the bus; powerCycle()
+// brings it back in DFU mode with what its flash then holds).
 #include "stand-ins/usb-testbed/usbtestbed.h"
 
 #include <array>
@@ -62,13 +68,22 @@ public:
     static constexpr uint32_t kOptionBase = 0x52002018;
     static constexpr uint32_t kOptionSize = 0x52002150 - kOptionBase;
 
+    enum Attribute : uint8_t { CanDownload = 0x01, CanUpload = 0x02, ManifestationTolerant = 0x04, WillDetach = 0x08 };
+
     struct Settings
     {
         uint16_t transferSize = 2048;
         uint32_t erasePollMs = 0;  // bwPollTimeout after an erase command
         uint32_t writePollMs = 0;  // after a data block or a pointer command
         std::string serialNumber = "HX32-0001";
+        uint8_t attributes = CanDownload | CanUpload | WillDetach;
+        std::string flashLayout = "@Internal Flash  /0x08000000/256*8Kg";
+        std::string optionLayout = "@Option Bytes  /0x52002018/01*312 e";
     };
+    // Where a power cut comes: at the n-th erase command (n = 0: before the
+    // first), the n-th data block for the flash, the n-th block read back
+    // from the flash, or the option-byte write.
+    enum class Cut { None, Erase, Program, Verify, OptionBytes };
 
     explicit DfuBootloaderModel(Settings settings);
     DfuBootloaderModel() : DfuBootloaderModel(Settings()) {}
@@ -83,8 +98,18 @@ public:
     void failWriteOnBlock(uint16_t block);
     // After this many data blocks the device leaves the bus.
     void vanishAfterDataBlocks(int blocks);
-    // GETSTATUS keeps answering dfuDNBUSY.
+    // GETSTATUS keeps answering dfuDNBUSY, for ever, or for this long from
+    // the next command on.
     void neverReachIdle(bool on = true);
+    void stayBusyFor(int milliseconds) { m_busyMs = milliseconds; }
+    void cutPower(Cut where, int n = 0)
+    {
+        m_cut = where;
+        m_cutAt = n;
+    }
+    // Power comes back: the boot loader starts again in DFU mode (dfuIDLE,
+    // faults forgotten) with the flash and option bytes as they were left.
+    void powerCycle();
     // The zero-length DNLOAD that leaves DFU stalls.
     void refuseToLeave() { m_refuseLeave = true; }
 
@@ -97,6 +122,7 @@ public:
     State state() const { return m_state; }
     int erasedSectors() const { return m_erasedSectors; }
     int dataBlocks() const { return m_dataBlocks; }
+    int optionBlocks() const { return m_optionBlocks; }  // data blocks written to the option bytes
     int requestCount(Request r) const { return m_requestCounts[r]; }
     int earlyPolls() const { return m_earlyPolls; }
     int interfaceSelected() const { return m_alternate; }
@@ -110,6 +136,7 @@ private:
     enum class Pending { None, SetPointer, Erase, MassErase, Write, Leave };
 
     int stall();
+    int cut();
     int dnload(uint16_t block, const uint8_t *data, uint16_t length);
     int upload(uint16_t block, uint8_t *data, uint16_t length);
     int getStatus(uint8_t *data, uint16_t length);
@@ -134,6 +161,13 @@ private:
 
     bool m_left = false;
     bool m_gone = false;
+    int m_flashBlocks = 0;
+    int m_optionBlocks = 0;
+    int m_flashUploads = 0;
+    int m_busyMs = 0;
+    std::chrono::steady_clock::time_point m_busyUntil;
+    Cut m_cut = Cut::None;
+    int m_cutAt = 0;
     uint32_t m_startAddress = 0;
     int m_erasedSectors = 0;
     int m_dataBlocks = 0;

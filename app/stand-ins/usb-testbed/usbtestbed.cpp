@@ -3,13 +3,17 @@
 #include <umockdev.h>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 #include <linux/usbdevice_fs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <set>
+#include <thread>
 #include <stdexcept>
 
 namespace usbtestbed {
@@ -68,7 +72,27 @@ struct Testbed::Device
     DeviceModel *model = nullptr;
     UMockdevIoctlBase *handler = nullptr;
     bool gone = false;
-    std::deque<UMockdevIoctlData *> reapable;  // completed URBs, in order
+    bool removed = false;  // off the testbed for good
+    struct Pending
+    {
+        UMockdevIoctlData *urb;
+        int moved;
+    };
+    // One open handle (a connection to the node).
+    struct Client
+    {
+        std::set<unsigned> claimed;
+        std::deque<UMockdevIoctlData *> reapable;  // completed URBs, in order
+        std::vector<Pending> pending;              // URBs with no answer, until cancelled
+        ~Client()
+        {
+            for (UMockdevIoctlData *u : reapable)
+                g_object_unref(u);
+            for (Pending &p : pending)
+                g_object_unref(p.urb);
+        }
+    };
+    std::map<UMockdevIoctlClient *, Client> clients;
 };
 
 struct Testbed::Impl
@@ -121,6 +145,14 @@ std::vector<uint8_t> stringDescriptor(const std::string &utf8)
 // anything else.
 int standardRequest(const DeviceDescription &desc, const SetupPacket &s, uint8_t *data)
 {
+    auto units = [](const std::vector<uint16_t> &text) {
+        std::vector<uint8_t> out = {uint8_t(std::min<size_t>(2 + 2 * text.size(), 254)), 3};
+        for (size_t i = 0; i < text.size() && out.size() < 254; ++i) {
+            out.push_back(uint8_t(text[i]));
+            out.push_back(uint8_t(text[i] >> 8));
+        }
+        return out;
+    };
     if (s.requestType != 0x80 || s.request != 6)
         return -1;
     std::vector<uint8_t> answer;
@@ -131,6 +163,8 @@ int standardRequest(const DeviceDescription &desc, const SetupPacket &s, uint8_t
         answer = desc.configuration;
     } else if (type == 3 && index == 0) {
         answer = {4, 3, 0x09, 0x04};
+    } else if (type == 3 && desc.rawStrings.count(index)) {
+        answer = units(desc.rawStrings.at(index));
     } else if (type == 3 && desc.strings.count(index)) {
         answer = stringDescriptor(desc.strings.at(index));
     } else {
@@ -185,6 +219,7 @@ void submitUrb(Testbed::Device *dev, Testbed::Counts &counts, UMockdevIoctlClien
     }
     uint8_t *bytes = buffer ? buffer->data : nullptr;
     int result = kStall;
+    int moved = 0;
     if (urb->type == USBDEVFS_URB_TYPE_CONTROL) {
         ++counts.controlTransfers;
         if (length < 8) {
@@ -208,7 +243,7 @@ void submitUrb(Testbed::Device *dev, Testbed::Counts &counts, UMockdevIoctlClien
             result = s.length;
     } else if (urb->type == USBDEVFS_URB_TYPE_BULK || urb->type == USBDEVFS_URB_TYPE_INTERRUPT) {
         ++counts.bulkTransfers;
-        result = dev->model->bulkTransfer(urb->endpoint, bytes, length);
+        result = dev->model->bulkTransfer(urb->endpoint, bytes, length, moved);
         if (result > length)
             result = length;
     } else {
@@ -220,16 +255,54 @@ void submitUrb(Testbed::Device *dev, Testbed::Counts &counts, UMockdevIoctlClien
         complete(client, -1, ENODEV);
         return;
     }
+    Testbed::Device::Client &owner = dev->clients[client];
+    if (result == kTimeout) {
+        g_object_ref(urbData);
+        owner.pending.push_back({urbData, std::clamp(moved, 0, std::max(length, 0))});
+        complete(client, 0, 0);
+        return;
+    }
     urb->status = result < 0 ? result : 0;
     urb->actual_length = result < 0 ? 0 : result;
     g_object_ref(urbData);
-    dev->reapable.push_back(urbData);
+    owner.reapable.push_back(urbData);
     complete(client, 0, 0);
+}
+
+// The host gives up on a URB: a pending one completes as cancelled, with
+// what had moved; one that has completed already cannot be.
+void discardUrb(Testbed::Device *dev, UMockdevIoctlClient *client)
+{
+    UMockdevIoctlData *arg = umockdev_ioctl_client_get_arg(client);
+    gulong address = 0;
+    if (arg && size_t(arg->data_len) >= sizeof address)
+        std::memcpy(&address, arg->data, sizeof address);
+    Testbed::Device::Client &owner = dev->clients[client];
+    for (auto it = owner.pending.begin(); it != owner.pending.end(); ++it) {
+        if (it->urb->client_addr != address)
+            continue;
+        UMockdevIoctlData *urbData = resolveArg(client, sizeof(usbdevfs_urb));
+        if (!urbData) {
+            complete(client, -1, EFAULT);
+            return;
+        }
+        auto *urb = reinterpret_cast<usbdevfs_urb *>(urbData->data);
+        urb->status = -ENOENT;
+        urb->actual_length = it->moved;
+        g_object_ref(urbData);
+        owner.reapable.push_back(urbData);
+        g_object_unref(it->urb);
+        owner.pending.erase(it);
+        complete(client, 0, 0);
+        return;
+    }
+    complete(client, -1, EINVAL);
 }
 
 void reapUrb(Testbed::Device *dev, UMockdevIoctlClient *client)
 {
-    if (dev->reapable.empty()) {
+    std::deque<UMockdevIoctlData *> &reapable = dev->clients[client].reapable;
+    if (reapable.empty()) {
         complete(client, -1, dev->gone ? ENODEV : EAGAIN);
         return;
     }
@@ -238,8 +311,8 @@ void reapUrb(Testbed::Device *dev, UMockdevIoctlClient *client)
         complete(client, -1, EFAULT);
         return;
     }
-    UMockdevIoctlData *urbData = dev->reapable.front();
-    dev->reapable.pop_front();
+    UMockdevIoctlData *urbData = reapable.front();
+    reapable.pop_front();
     umockdev_ioctl_data_set_ptr(target, 0, urbData);
     complete(client, 0, 0);
     g_object_unref(urbData);
@@ -273,7 +346,7 @@ gboolean handleIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer 
         submitUrb(dev, dev->bed->counts, client);
         return TRUE;
     case USBDEVFS_DISCARDURB:
-        complete(client, -1, EINVAL);  // every URB has completed already
+        discardUrb(dev, client);
         return TRUE;
     case USBDEVFS_CLAIMINTERFACE:
     case USBDEVFS_RELEASEINTERFACE: {
@@ -284,10 +357,20 @@ gboolean handleIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer 
         }
         unsigned number = 0;
         std::memcpy(&number, d->data, sizeof number);
-        if (interfaceExists(dev->description, number))
-            complete(client, 0, 0);
-        else
+        if (!interfaceExists(dev->description, number)) {
             complete(client, -1, EINVAL);
+            return TRUE;
+        }
+        std::set<unsigned> &claimed = dev->clients[client].claimed;
+        if (request == USBDEVFS_RELEASEINTERFACE) {
+            const bool held = claimed.erase(number) > 0;
+            complete(client, held ? 0 : -1, held ? 0 : EINVAL);
+            return TRUE;
+        }
+        const int r = claimed.count(number) ? 0 : dev->model->claimInterface(int(number));
+        if (r == 0)
+            claimed.insert(number);
+        complete(client, r < 0 ? -1 : 0, r < 0 ? -r : 0);
         return TRUE;
     }
     case USBDEVFS_SETINTERFACE: {
@@ -324,6 +407,24 @@ gboolean handleIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer 
     }
 }
 
+// A handle closes when umockdev lets go of its client (the signal meant
+// for it does not come): it gives up its claims, as with the kernel, and its
+// URBs go with it.
+void clientGone(gpointer userData, GObject *client)
+{
+    auto *dev = static_cast<Testbed::Device *>(userData);
+    std::lock_guard<std::mutex> lock(dev->bed->mutex);
+    dev->clients.erase(reinterpret_cast<UMockdevIoctlClient *>(client));
+}
+
+void clientConnected(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer userData)
+{
+    auto *dev = static_cast<Testbed::Device *>(userData);
+    std::lock_guard<std::mutex> lock(dev->bed->mutex);
+    dev->clients[client];
+    g_object_weak_ref(G_OBJECT(client), clientGone, dev);
+}
+
 } // namespace
 
 // ---- the testbed ------------------------------------------------------------------
@@ -336,10 +437,14 @@ Testbed::Testbed() : d(new Impl)
 Testbed::~Testbed()
 {
     for (auto &dev : d->devices) {
+        {
+            std::lock_guard<std::mutex> lock(d->mutex);
+            for (auto &c : dev->clients)
+                g_object_weak_unref(G_OBJECT(c.first), clientGone, dev.get());
+            dev->clients.clear();
+        }
         if (dev->handler)
             g_object_unref(dev->handler);
-        for (UMockdevIoctlData *u : dev->reapable)
-            g_object_unref(u);
     }
     g_object_unref(d->bed);
 }
@@ -348,6 +453,18 @@ bool Testbed::inMockEnvironment()
 {
     const char *preload = std::getenv("LD_PRELOAD");
     return preload && std::strstr(preload, "umockdev-preload");
+}
+
+bool Testbed::enterMockEnvironment(int argc, char **argv)
+{
+    if (inMockEnvironment())
+        return true;
+    std::vector<char *> args = {const_cast<char *>("umockdev-wrapper")};
+    args.insert(args.end(), argv, argv + argc);
+    args.push_back(nullptr);
+    execvp("umockdev-wrapper", args.data());
+    std::perror("umockdev-wrapper");
+    return false;
 }
 
 std::string Testbed::addDevice(int bus, const std::string &ports, int address, const DeviceDescription &description,
@@ -362,11 +479,13 @@ std::string Testbed::addDevice(int bus, const std::string &ports, int address, c
     char busnum[8], devnum[8];
     std::snprintf(busnum, sizeof busnum, "%03d", bus);
     std::snprintf(devnum, sizeof devnum, "%03d", address);
+    // Attributes end with a line break, as the kernel writes them ("\\n" in
+    // umockdev's text).
     const std::string text = "P: " + path + "\nN: " + node + "\nE: DEVNAME=/dev/" + node +
                              "\nE: DEVTYPE=usb_device\nE: SUBSYSTEM=usb\nE: BUSNUM=" + busnum +
-                             "\nE: DEVNUM=" + devnum + "\nA: busnum=" + busText + "\nA: devnum=" +
-                             std::to_string(address) + "\nA: devpath=" + ports +
-                             "\nA: speed=480\nA: bConfigurationValue=1\nA: bNumConfigurations=1\nH: descriptors=" +
+                             "\nE: DEVNUM=" + devnum + "\nA: busnum=" + busText + "\\n\nA: devnum=" +
+                             std::to_string(address) + "\\n\nA: devpath=" + ports +
+                             "\nA: speed=480\\n\nA: bConfigurationValue=1\nA: bNumConfigurations=1\nH: descriptors=" +
                              hex(all) + "\n";
     GError *error = nullptr;
     if (!umockdev_testbed_add_from_string(d->bed, text.c_str(), &error)) {
@@ -383,6 +502,7 @@ std::string Testbed::addDevice(int bus, const std::string &ports, int address, c
     dev->model = model;
     dev->handler = umockdev_ioctl_base_new();
     g_signal_connect(dev->handler, "handle-ioctl", G_CALLBACK(handleIoctl), dev.get());
+    g_signal_connect(dev->handler, "client-connected", G_CALLBACK(clientConnected), dev.get());
     if (!umockdev_testbed_attach_ioctl(d->bed, dev->devnode.c_str(), dev->handler, &error)) {
         const std::string why = error ? error->message : "unknown error";
         if (error)
@@ -396,14 +516,62 @@ std::string Testbed::addDevice(int bus, const std::string &ports, int address, c
 void Testbed::removeDevice(const std::string &sysfsPath)
 {
     for (auto &dev : d->devices) {
-        if (dev->sysfsPath != sysfsPath)
+        if (dev->sysfsPath != sysfsPath || dev->removed)
             continue;
+        dev->removed = true;
         {
             std::lock_guard<std::mutex> lock(d->mutex);
             dev->gone = true;
         }
+        // libusb keeps its device list from uevents: tell it first. The node
+        // may come back with another device behind it.
+        umockdev_testbed_uevent(d->bed, sysfsPath.c_str(), "remove");
+        umockdev_testbed_detach_ioctl(d->bed, dev->devnode.c_str(), nullptr);
         umockdev_testbed_remove_device(d->bed, sysfsPath.c_str());
     }
+}
+
+void Testbed::refuseOpen(const std::string &sysfsPath)
+{
+    for (auto &dev : d->devices) {
+        if (dev->sysfsPath == sysfsPath && !dev->removed)
+        {
+            gchar *root = umockdev_testbed_get_root_dir(d->bed);
+            std::remove((std::string(root) + dev->devnode).c_str());
+            g_free(root);
+        }
+    }
+}
+
+int Testbed::openHandles() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    int n = 0;
+    for (auto &dev : d->devices)
+        n += int(dev->clients.size());
+    return n;
+}
+
+int Testbed::claimedInterfaces() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    int n = 0;
+    for (auto &dev : d->devices) {
+        for (auto &c : dev->clients)
+            n += int(c.second.claimed.size());
+    }
+    return n;
+}
+
+bool Testbed::waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 Testbed::Counts Testbed::counts() const

@@ -11,9 +11,12 @@
 // umockdev-wrapper (see inMockEnvironment()).
 //
 // Transfers complete at once: a model answers synchronously. A model reports
-// a stall, a vanished device or a timeout by returning the matching value.
+// a stall or a vanished device by returning the matching value; a timeout
+// leaves the transfer pending until the host gives up on it (libusb's own
+// timeout then cancels it, as with a device that never answers).
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,7 +38,7 @@ struct SetupPacket
 // What a model returns instead of a byte count.
 constexpr int kStall = -EPIPE;
 constexpr int kGone = -ENODEV;  // the device has left the bus; it stays gone
-constexpr int kTimeout = -ETIMEDOUT;
+constexpr int kTimeout = -ETIMEDOUT;  // no answer: pending until cancelled
 
 class DeviceModel
 {
@@ -45,16 +48,23 @@ public:
     // setup.length bytes: the host's data (OUT) or room for the answer (IN).
     // Returns the bytes transferred or one of the values above.
     virtual int controlRequest(const SetupPacket &setup, uint8_t *data) = 0;
-    // A bulk or interrupt transfer on endpoint (bit 7 set: IN).
-    virtual int bulkTransfer(uint8_t endpoint, uint8_t *data, int length)
+    // A bulk or interrupt transfer on endpoint (bit 7 set: IN). With
+    // kTimeout, movedBeforeTimeout tells how many bytes had moved (and, IN,
+    // were written to data) when the host cancels it.
+    virtual int bulkTransfer(uint8_t endpoint, uint8_t *data, int length, int &movedBeforeTimeout)
     {
-        (void)endpoint, (void)data, (void)length;
+        (void)endpoint, (void)data, (void)length, (void)movedBeforeTimeout;
         return kStall;
     }
-    // Returns 0 or a negative errno.
+    // Each returns 0 or a negative errno.
     virtual int setInterface(int interface, int alternate)
     {
         (void)interface, (void)alternate;
+        return 0;
+    }
+    virtual int claimInterface(int interface)
+    {
+        (void)interface;
         return 0;
     }
     virtual void reset() {}
@@ -89,6 +99,9 @@ struct DeviceDescription
     std::vector<uint8_t> device;         // the 18-byte device descriptor
     std::vector<uint8_t> configuration;  // the whole configuration descriptor
     std::map<uint8_t, std::string> strings;  // index → text (UTF-8), served as UTF-16LE
+    // index → UTF-16 units as they stand, for strings UTF-8 cannot spell
+    // (a serial number of raw bytes); a missing index stalls.
+    std::map<uint8_t, std::vector<uint16_t>> rawStrings;
 };
 
 // ---- the testbed ---------------------------------------------------------------
@@ -103,6 +116,10 @@ public:
 
     // True when the process runs under umockdev-wrapper, which every use needs.
     static bool inMockEnvironment();
+    // For programs a user starts (the benchmarks): runs this program again
+    // under umockdev-wrapper unless it runs there already. Returns only in
+    // the mock environment, or with false when the wrapper cannot be run.
+    static bool enterMockEnvironment(int argc, char **argv);
 
     // Adds a device on bus at the port path ports ("2", or "2.1" behind a
     // hub) with the given address. The model is not owned and must outlive
@@ -111,6 +128,9 @@ public:
                           DeviceModel *model);
     // Takes the device off the bus: its sysfs entry goes, requests fail.
     void removeDevice(const std::string &sysfsPath);
+    // The device stays listed but cannot be opened (its node is gone:
+    // libusb says LIBUSB_ERROR_NO_DEVICE).
+    void refuseOpen(const std::string &sysfsPath);
 
     struct Counts
     {
@@ -119,6 +139,14 @@ public:
     };
     Counts counts() const;
     void resetCounts();
+
+    // Open handles on the devices (connections to their nodes), and the
+    // interfaces they have claimed. A close reaches the testbed a moment
+    // later: waitFor() gives it that moment.
+    int openHandles() const;
+    int claimedInterfaces() const;
+    // Waits up to timeoutMs until condition holds; its last result.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 2000);
 
     struct Device;  // one emulated device and its handler
 

@@ -3,6 +3,8 @@
 //    three charts drawn) against reading its three files alone;
 //  - one radio-button redraw of the level history;
 //  - the nine report pictures;
+//  - one sample column read as numbers, by the charts' fast path for plain
+//    decimals and by QString::toDouble alone (why the fast path is kept);
 //  - synchronising an archive of 1000 measurements against reading the same
 //    header files raw;
 //  - peak resident memory.
@@ -10,6 +12,7 @@
 #include "data/fixtures.h"
 #include "data/medicao.h"
 #include "platform/localpaths.h"
+#include "viewer/chartdata.h"
 #include "viewer/charts/measurementcharts.h"
 #include "viewer/widgets/medidas.h"
 
@@ -126,12 +129,23 @@ int main(int argc, char **argv)
     Charts::OffscreenCharts offscreen;
     const double pictures = timeMs(std::max(3, rounds / 3), [&] { offscreen.reportPictures(header, data); });
 
+    // A load reads three such columns (history levels and peaks, histogram).
+    const QVector<QString> column = data.amostra_leq_nho();
+    volatile double sink = 0;  // keeps the conversions from being optimised away
+    const double fastColumn = timeMs(rounds, [&] { sink = ChartData::chartValues(column).value(0); });
+    const double plainColumn = timeMs(rounds, [&] {
+        for (const QString &text : column)
+            sink = ChartData::chartValue(text);
+    });
+
     std::printf("measurement            %d samples, %.2f MB in three files\n", samples, bytes / 1e6);
     std::printf("read three files       %.2f ms (median of %d)\n", raw, rounds);
     std::printf("load (tabs, 3 charts)  %.2f ms\n", load);
     std::printf("load / read            %.2fx (target < 2x)\n", load / raw);
     std::printf("history redraw         %.2f ms (radio button)\n", redraw);
     std::printf("nine report pictures   %.2f ms\n", pictures);
+    std::printf("column as numbers      %.2f ms fast path, %.2f ms toDouble alone (%d texts)\n", fastColumn,
+                plainColumn, int(column.size()));
 
     // The archive of many measurements, listed by a synchronisation.
     QDir(archive).removeRecursively();

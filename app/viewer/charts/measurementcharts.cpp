@@ -1,6 +1,7 @@
 #include "viewer/charts/measurementcharts.h"
 
 #include "data/medicao.h"
+#include "viewer/chartdata.h"
 #include "viewer/charts/custombars.h"
 
 #include <QCoreApplication>
@@ -63,16 +64,6 @@ QFont arial(int pointSize)
 QPen widePen(const QColor &colour, double width)
 {
     return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-}
-
-// History levels and peaks never go below 60 dB on the chart.
-QVector<double> historyValues(const QVector<QString> &texts)
-{
-    QVector<double> values;
-    values.reserve(texts.size());
-    for (const QString &text : texts)
-        values.append(std::max(chartValue(text), 60.0));
-    return values;
 }
 
 // One label per sample, blank but for the start time at key 1 and the
@@ -176,80 +167,6 @@ CustomBars *newBars(QCustomPlot *plot, const QColor &colour)
 
 } // namespace
 
-double chartValue(const QString &text)
-{
-    // The instrument writes plain decimals ("85.3"). Up to 15 digits with at
-    // most 22 after the point, the digits as an integer and the power of ten
-    // are both exact doubles, so one division gives the correctly rounded
-    // value, the same as toDouble() gives, at a fraction of its cost. Any
-    // other form goes through toDouble().
-    const int size = text.size();
-    const QChar *c = text.constData();
-    int i = 0;
-    const bool negative = size > 0 && c[0] == QLatin1Char('-');
-    if (negative)
-        ++i;
-    qint64 mantissa = 0;
-    int digits = 0, decimals = -1;
-    for (; i < size; ++i) {
-        const ushort u = c[i].unicode();
-        if (u >= '0' && u <= '9') {
-            mantissa = mantissa * 10 + (u - '0');
-            ++digits;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (u == '.' && decimals < 0 && digits > 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
-    }
-    if (i == size && digits > 0 && digits <= 15 && decimals != 0 && decimals <= 22) {
-        static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const double value = double(mantissa) / powers[std::max(decimals, 0)];
-        return negative ? -value : value;
-    }
-    const double value = text.toDouble();
-    return std::isfinite(value) ? value : 0.0;
-}
-
-ProfileSeries profileSeries(const Medicao &header, const Medicao &data, int profile)
-{
-    switch (profile) {
-    case 1:
-        return {data.amostra_lavg_nr(), data.amostra_pico_nr(), QStringLiteral("Lavg")};
-    case 2:
-        if (header.taxa_troca() == QLatin1String("3"))
-            return {data.amostra_leq_usuario(), data.amostra_pico_usuario(), QStringLiteral("Leq")};
-        return {data.amostra_lavg_usuario(), data.amostra_pico_usuario(), QStringLiteral("Lavg")};
-    default:
-        return {data.amostra_leq_nho(), data.amostra_pico_nho(), QStringLiteral("Leq")};
-    }
-}
-
-QVector<double> histogramClassTimes(const QVector<QString> &levels, double periodMinutes)
-{
-    QVector<double> times(kHistogramClasses, 0.0);
-    for (const QString &text : levels) {
-        const double v = chartValue(text);
-        // Class 60 holds its lower edge too; every other class only its upper one.
-        if (v >= 57.5 && v <= 62.5) {
-            times[0] += periodMinutes;
-            continue;
-        }
-        for (int c = 1; c < kHistogramClasses; ++c) {
-            const double centre = 60 + 5 * c;
-            if (v > centre - 2.5 && v <= centre + 2.5) {
-                times[c] += periodMinutes;
-                break;
-            }
-        }
-    }
-    return times;
-}
-
 MeasurementCharts::MeasurementCharts(QCustomPlot *history, QCustomPlot *histogram, QCustomPlot *bands)
     : m_history(history)
     , m_histogram(histogram)
@@ -302,15 +219,15 @@ void MeasurementCharts::plotHistory(const Medicao &header, const Medicao &data, 
     plot->clearPlottables();
 
     const QVector<QString> times = data.amostra_tempo();
-    const ProfileSeries series = profileSeries(header, data, profile);
+    const ChartData::ProfileSeries series = ChartData::profileSeries(header, data, profile);
 
     QCPGraph *level = plot->addGraph();
     QCPGraph *peak = plot->addGraph();
     level->setName(series.levelName);
     peak->setName(QStringLiteral("Peak"));
 
-    const QVector<double> levels = historyValues(series.levels);
-    const QVector<double> peaks = historyValues(series.peaks);
+    const QVector<double> levels = ChartData::historyValues(series.levels);
+    const QVector<double> peaks = ChartData::historyValues(series.peaks);
     QVector<double> keys(levels.size());
     for (int i = 0; i < keys.size(); ++i)
         keys[i] = i;
@@ -364,8 +281,9 @@ void MeasurementCharts::plotHistogram(const Medicao &header, const Medicao &data
     QCustomPlot *plot = m_histogram;
     plot->clearPlottables();
 
-    const double period = chartValue(header.periodo_amostragem());
-    const QVector<double> times = histogramClassTimes(profileSeries(header, data, profile).levels, period);
+    const double period = ChartData::chartValue(header.periodo_amostragem());
+    const QVector<double> times =
+        ChartData::histogramClassTimes(ChartData::profileSeries(header, data, profile).levels, period);
 
     plot->setBackground(QBrush(Qt::black));
     CustomBars *bars = newBars(plot, Qt::blue);
@@ -373,7 +291,7 @@ void MeasurementCharts::plotHistogram(const Medicao &header, const Medicao &data
 
     QVector<double> keys;
     QVector<QString> labels;
-    for (int c = 0; c < kHistogramClasses; ++c) {
+    for (int c = 0; c < ChartData::kHistogramClasses; ++c) {
         keys.append(c + 1);
         labels.append(QString::number(60 + 5 * c));
     }
@@ -398,7 +316,7 @@ void MeasurementCharts::plotBands(const Medicao &data)
     const QVector<QString> freq = data.freq();
     QVector<double> levels;
     for (const QString &text : data.ruido())
-        levels.append(chartValue(text));
+        levels.append(ChartData::chartValue(text));
 
     plot->setBackground(QBrush(Qt::black));
     CustomBars *bars = newBars(plot, Qt::green);

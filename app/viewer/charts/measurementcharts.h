@@ -18,30 +18,12 @@ class QCustomPlot;
 //
 // Every drawing starts from the records' texts (no cache) and replaces what
 // the plot held, in the dark screen style; the print styles restyle the chart
-// last drawn on a plot. Profile index: 0 NHO-01, 1 NR-15, 2 Usuário.
+// last drawn on a plot. Profile index: 0 NHO-01, 1 NR-15, 2 Usuário. The
+// numbers come from ChartData (viewer/chartdata.h), the viewer's logic.
 namespace Charts {
 
 enum class Kind { History, Histogram, Bands };
 enum class Style { Screen, Print };
-
-// The level and peak columns a profile charts, and the level graph's name.
-struct ProfileSeries
-{
-    QVector<QString> levels;
-    QVector<QString> peaks;
-    QString levelName;
-};
-ProfileSeries profileSeries(const Medicao &header, const Medicao &data, int profile);
-
-// A text as the charts read it: QString::toDouble, and 0 for a text that
-// does not convert or gives no finite number.
-double chartValue(const QString &text);
-
-// Minutes spent in each 5 dB class, centred on 60, 65, ..., 140 dB: the
-// histogram's bar heights. Each level adds the sampling period to its class;
-// levels outside 57.5..142.5 dB count nowhere.
-constexpr int kHistogramClasses = 17;
-QVector<double> histogramClassTimes(const QVector<QString> &levels, double periodMinutes);
 
 class MeasurementCharts
 {

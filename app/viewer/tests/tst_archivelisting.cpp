@@ -43,8 +43,6 @@ private slots:
     void rowShowsTheHeader();
     void unreadableHeaderShowsClearedValues();
     void missingFolderListsNothing();
-    void baseName_data();
-    void baseName();
     void timeCell_data();
     void timeCell();
     void cellsReadAsQtParsers();
@@ -116,22 +114,6 @@ void ArchiveListingTest::missingFolderListsNothing()
 {
     QTemporaryDir dir;
     QVERIFY(ArchiveListing::list(dir.filePath("nowhere")).isEmpty());
-}
-
-void ArchiveListingTest::baseName_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("base");
-    QTest::newRow("plain") << "MED00001.head" << "MED00001";
-    QTest::newRow("second dot") << "a.b.head" << "a";
-    QTest::newRow("doubled dot") << "a..b.head" << "a";
-}
-
-void ArchiveListingTest::baseName()
-{
-    QFETCH(QString, file);
-    QFETCH(QString, base);
-    QCOMPARE(ArchiveListing::baseName(file), base);
 }
 
 void ArchiveListingTest::timeCell_data()

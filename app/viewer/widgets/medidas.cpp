@@ -187,7 +187,7 @@ void Medidas::onTableClicked(QModelIndex index)
 
     // The Id travels with its row, so this holds in any sort order.
     selectedIndex = index.sibling(index.row(), 0).data().toInt() - 1;
-    currentBaseName = ArchiveListing::baseName(storedFileNames.value(selectedIndex));
+    currentBaseName = MeasurementFileSet::baseName(storedFileNames.value(selectedIndex));
 
     if (index.column() == kDeleteColumn)
         deleteSelected();
@@ -200,8 +200,7 @@ void Medidas::deleteSelected()
     if (!Confirmation::ask(tr("Deletar Medida"), tr("Tem certeza que deseja apagar essa medida em seu computador ?"),
                            tr("Sim"), tr("Não")))
         return;
-    for (const char *extension : {".head", ".dat", ".hist"})
-        QFile::remove(basePath() + QLatin1String(extension));
+    files().remove();
     // The measurement on display, if it was this one, stays on display.
     refreshStoredTable();
 }
@@ -217,16 +216,11 @@ void Medidas::loadSelected()
                             ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor})
         edit->setEnabled(false);
 
-    loadedFiles.clear();
-    for (const char *extension : {".head", ".dat", ".hist"}) {
-        const QString path = basePath() + QLatin1String(extension);
-        if (QFileInfo(path).isFile())
-            loadedFiles.append(path);
-    }
+    loadedFiles = files().existing();
 
     delete headerRecord;
     headerRecord = new Medicao;
-    headerRecord->readHeader(basePath() + QStringLiteral(".head"));
+    headerRecord->readHeader(files().header());
 
     ui->tabWidget_Resultados->setCurrentIndex(0);
     fillIdentification();
@@ -244,7 +238,7 @@ void Medidas::loadSelected()
 
 bool Medidas::loadedMeasurementIsGone() const
 {
-    if (!QFileInfo(basePath() + QStringLiteral(".head")).isFile())
+    if (!QFileInfo(files().header()).isFile())
         return true;
     for (const QString &path : loadedFiles) {
         if (!QFileInfo(path).isFile())
@@ -335,8 +329,8 @@ void Medidas::loadResults()
 {
     delete dataRecord;
     dataRecord = new Medicao;
-    dataRecord->readSamples(basePath() + QStringLiteral(".dat"));
-    dataRecord->readResults(basePath() + QStringLiteral(".hist"));
+    dataRecord->readSamples(files().samples());
+    dataRecord->readResults(files().results());
 
     const struct {
         QVector<QString> values;
@@ -369,7 +363,7 @@ void Medidas::saveIdentification(const QString &observations)
     const Identification::Fields fields{ui->lineEdit_EmpAvaliadora->text(), ui->lineEdit_ResponsavelTecnico->text(),
                                         ui->lineEdit_EmpAvaliada->text(), ui->lineEdit_FuncAvaliado->text(),
                                         ui->lineEdit_Setor->text()};
-    Identification::save(*headerRecord, basePath() + QStringLiteral(".head"), fields, observations);
+    Identification::save(*headerRecord, files().header(), fields, observations);
 }
 
 QString Medidas::wrappedObservationText(QTextDocument *document)

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/measurementfileset.h"
 #include "viewer/charts/measurementcharts.h"
 
 #include <QList>
@@ -78,6 +79,7 @@ private:
     void loadSelected();
     bool loadedMeasurementIsGone() const;
     QString basePath() const;
+    MeasurementFileSet files() const { return MeasurementFileSet(basePath()); }
 
     Ui::Medidas *ui;
     QStackedWidget *pageStack = nullptr;
@@ -93,7 +95,7 @@ private:
     // synchronisation) and the base name of the measurement last clicked.
     QString syncedArchiveDir;
     QString currentBaseName;
-    // Which of the three files of the measurement on display were there when
+    // Which of the files of the measurement on display were there when
     // it was loaded: a report of files deleted since then is refused.
     QStringList loadedFiles;
 

@@ -3,9 +3,9 @@ import org.dosedesk.probe.ProbixDeviceRequest;
 import org.dosedesk.probe.ProbixUSBDriverJni;
 
 /**
- * Drives the JNI entry points from a real JVM, over the library built on the
- * simulated bus (its probes come from LIBUSB_SIM_DEVICES: a plain probe and a
- * probe with the second interface).
+ * Drives the JNI entry points from a real JVM, over the shipped library and
+ * the real libusb, with probe models on the USB testbed (usb-testbed-run: a
+ * plain probe and a probe with the second interface).
  */
 public final class ProbixJniTest {
     private static int passed;

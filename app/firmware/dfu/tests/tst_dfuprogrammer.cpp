@@ -253,6 +253,45 @@ private slots:
         QCOMPARE(b.model.optionWord(0x5200214C), 0xBEEFu);
     }
 
+    // A device that stays busy past the programmer's patience: every poll
+    // waits its bwPollTimeout, the failed download leaves the device idle
+    // (not in dfuERROR), and the next call goes through.
+    void waitingMeansWaiting()
+    {
+        Bench b(Model::Settings{2048, 20, 20, "SN"});
+        QVERIFY(b.connect());
+        b.programmer.setStatusTimeout(100);
+        b.model.stayBusyFor(130);  // dfuDNBUSY from the first command on
+        QTemporaryDir dir;
+        intelhex::Image image;
+        image.segments.push_back({0x08000000, pattern(100, 4)});
+        const QString hex = writeFile(dir, "image.hex", intelhex::write(image));
+        QCOMPARE(b.programmer.downloadFile(widePath(hex).c_str(), 0x08000000, 0, 1, L""), 1);
+        QVERIFY2(b.programmer.lastError().find("did not finish within 100 ms") != std::string::npos,
+                 b.programmer.lastError().c_str());
+        QCOMPARE(b.model.state(), Model::dfuIDLE);
+        QCOMPARE(b.programmer.execute(0x08000000), 0);
+        QVERIFY(b.model.leftDfu());
+        QCOMPARE(b.model.earlyPolls(), 0);
+    }
+
+    // wTransferSize beyond what a control transfer carries: blocks of 4096,
+    // each at a pointer of its own, settled at connection.
+    void blocksTheHostCanSend()
+    {
+        Bench b(Model::Settings{65535, 0, 0, "SN"});
+        QVERIFY(b.connect());
+        QCOMPARE(int(b.programmer.blockSize()), 4096);
+        QTemporaryDir dir;
+        intelhex::Image image;
+        image.segments.push_back({0x08002000, pattern(10000, 5)});
+        const QString hex = writeFile(dir, "image.hex", intelhex::write(image));
+        QCOMPARE(b.programmer.downloadFile(widePath(hex).c_str(), 0x08000000, 0, 1, L""), 0);
+        QVERIFY(std::equal(image.segments[0].data.begin(), image.segments[0].data.end(),
+                           b.model.flash().begin() + 0x2000));
+        QCOMPARE(b.model.dataBlocks(), 3);
+    }
+
     void readsMemoryAndStartsTheApplication()
     {
         Bench b;

@@ -1,13 +1,11 @@
 // The three charts read back from the QCustomPlot objects they draw on.
+#include "viewer/chartdata.h"
 #include "viewer/charts/custombars.h"
 #include "viewer/charts/measurementcharts.h"
 
 #include "testsupport/measurementtexts.h"
 
 #include <QTest>
-
-#include <cmath>
-#include <cstring>
 
 using namespace MeasurementTexts;
 using Charts::Kind;
@@ -79,7 +77,6 @@ class ChartsTest : public QObject
     }
 
 private slots:
-    void chartValueReadsAsToDouble();
     void historyLevelsBelow60AreDrawnAt60();
     void historyValueRange_data();
     void historyValueRange();
@@ -87,8 +84,6 @@ private slots:
     void historyTickLabels();
     void profileSeries_data();
     void profileSeries();
-    void histogramClasses_data();
-    void histogramClasses();
     void histogramBars();
     void histogramOfQuietMeasurementKeepsRange();
     void bandBars();
@@ -99,38 +94,6 @@ private slots:
     void reportPicturesInOrder();
     void hiddenPlotIsDrawnWhenShown();
 };
-
-void ChartsTest::chartValueReadsAsToDouble()
-{
-    // Whatever form a text takes, the chart reads the number toDouble()
-    // reads, bit for bit, and 0 where that is no finite number.
-    auto expected = [](const QString &text) {
-        const double v = text.toDouble();
-        return std::isfinite(v) ? v : 0.0;
-    };
-    QStringList texts{"85.3", "0", "-0", "-3.25", "142.5", "0.1", "007", "5.", ".5", "-.5", "+5",
-                      " 85", "85 ", "1e3", "nan", "inf", "-", "", " ", "85,3", "8.5.3",
-                      "123456789012345", "1234567890123456", "12345678901234567890",
-                      "0.0000000000000000000001", "0.00000000000000000000001",
-                      "99999999999999.9", "1.7976931348623157e308", "1e400"};
-    // And many plain decimals of the instrument's kind and beyond.
-    quint32 state = 12345;
-    auto next = [&state] { state = state * 1664525u + 1013904223u; return state >> 8; };
-    for (int i = 0; i < 20000; ++i) {
-        QString t = QString::number(next() % 100000000);
-        const int point = int(next() % (t.size() + 1));
-        if (point < t.size() && point > 0)
-            t.insert(point, QLatin1Char('.'));
-        if (next() % 4 == 0)
-            t.prepend(QLatin1Char('-'));
-        texts << t;
-    }
-    for (const QString &text : texts) {
-        const double got = Charts::chartValue(text), want = expected(text);
-        QVERIFY2(std::memcmp(&got, &want, sizeof got) == 0,
-                 qPrintable(QString("\"%1\": %2, toDouble %3").arg(text).arg(got, 0, 'g', 17).arg(want, 0, 'g', 17)));
-    }
-}
 
 void ChartsTest::historyLevelsBelow60AreDrawnAt60()
 {
@@ -225,12 +188,11 @@ void ChartsTest::profileSeries_data()
     QTest::addColumn<double>("level");
     QTest::addColumn<double>("peak");
 
-    // sampleRow(…, 70): NHO 70/100, NR 71/101, Usuário Lavg 72, Leq 73, peak 102.
-    QTest::newRow("NHO-01") << 0 << "5" << "Leq" << 70.0 << 100.0;
+    // The history and the histogram draw the profile's series (which series
+    // that is: tst_chartdata). sampleRow(…, 70): NR 71/101, Usuário Leq 73,
+    // peak 102.
     QTest::newRow("NR-15") << 1 << "5" << "Lavg" << 71.0 << 101.0;
-    QTest::newRow("Usuário, rate 5") << 2 << "5" << "Lavg" << 72.0 << 102.0;
     QTest::newRow("Usuário, rate 3") << 2 << "3" << "Leq" << 73.0 << 102.0;
-    QTest::newRow("Usuário, rate ' 3'") << 2 << " 3" << "Lavg" << 72.0 << 102.0;
 }
 
 void ChartsTest::profileSeries()
@@ -250,35 +212,8 @@ void ChartsTest::profileSeries()
 
     // The histogram counts the same level column.
     charts.plotHistogram(r.header, r.data, profile);
-    const QVector<double> times = Charts::histogramClassTimes({QString::number(level)}, 1);
+    const QVector<double> times = ChartData::histogramClassTimes({QString::number(level)}, 1);
     QCOMPARE(barPoints(charts.histogramBars()).at(times.indexOf(1)).second, 1.0);
-}
-
-void ChartsTest::histogramClasses_data()
-{
-    QTest::addColumn<QString>("level");
-    QTest::addColumn<int>("expectedClass"); // 0 = 60 dB ... 16 = 140 dB; -1 none
-
-    QTest::newRow("57.4") << "57.4" << -1;
-    QTest::newRow("57.5") << "57.5" << 0;
-    QTest::newRow("62.5") << "62.5" << 0;
-    QTest::newRow("62.6") << "62.6" << 1;
-    QTest::newRow("67.5") << "67.5" << 1;
-    QTest::newRow("85") << "85" << 5;
-    QTest::newRow("142.5") << "142.5" << 16;
-    QTest::newRow("142.6") << "142.6" << -1;
-    QTest::newRow("not a number") << "abc" << -1;
-    QTest::newRow("infinite") << "inf" << -1;
-}
-
-void ChartsTest::histogramClasses()
-{
-    QFETCH(QString, level);
-    QFETCH(int, expectedClass);
-    QVector<double> expected(Charts::kHistogramClasses, 0.0);
-    if (expectedClass >= 0)
-        expected[expectedClass] = 2.0;
-    QCOMPARE(Charts::histogramClassTimes({level}, 2.0), expected);
 }
 
 void ChartsTest::histogramBars()
