@@ -1,6 +1,7 @@
 #include "viewer/chartdata.h"
 
 #include "data/decimaltext.h"
+#include "data/exclusions.h"
 #include "data/medicao.h"
 
 #include <algorithm>
@@ -65,6 +66,25 @@ QVector<double> histogramClassTimes(const QVector<QString> &levels, double perio
         }
     }
     return times;
+}
+
+QVector<QPair<int, int>> excludedRuns(const QVector<QString> &times, const QVector<ExcludedRange> &ranges)
+{
+    QVector<QPair<int, int>> runs;
+    if (ranges.isEmpty())
+        return runs;
+    for (int i = 0; i < times.size(); ++i) {
+        const int second = Exclusions::secondOfDay(times.at(i));
+        const bool excluded = std::any_of(ranges.cbegin(), ranges.cend(),
+                                          [second](const ExcludedRange &r) { return r.contains(second); });
+        if (!excluded)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == i - 1)
+            runs.last().second = i;
+        else
+            runs.append({i, i});
+    }
+    return runs;
 }
 
 } // namespace ChartData
