@@ -53,6 +53,18 @@ const Recomputation::Quantity kShownQuantities[] = {
     Recomputation::Dose, Recomputation::DoseProjetada, Recomputation::Lavg, Recomputation::Ne,
     Recomputation::Nen,  Recomputation::Twa,           Recomputation::Ptwa, Recomputation::Exp};
 
+QString quantityLabel(Recomputation::Quantity q);
+
+// Short, for the columns of the recomputed table.
+QString shortLabel(Recomputation::Quantity q)
+{
+    switch (q) {
+    case Recomputation::Dose: return Medidas::tr("Dose %");
+    case Recomputation::DoseProjetada: return Medidas::tr("Proj. %");
+    default: return quantityLabel(q).section(QLatin1Char(' '), 0, 0);
+    }
+}
+
 QString quantityLabel(Recomputation::Quantity q)
 {
     switch (q) {
@@ -114,7 +126,9 @@ Medidas::Medidas(QWidget *parent)
     QTableWidget *list = ui->tableWidget_Exclusoes;
     list->setColumnCount(3);
     list->setHorizontalHeaderLabels({tr("Início"), tr("Fim"), tr("Motivo")});
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->verticalHeader()->hide();
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -125,9 +139,12 @@ Medidas::Medidas(QWidget *parent)
     recomputed->setVerticalHeaderLabels({tr("Armazenado"), tr("Recalculado")});
     QStringList headers;
     for (Recomputation::Quantity q : kShownQuantities)
-        headers << quantityLabel(q);
+        headers << shortLabel(q);
     recomputed->setHorizontalHeaderLabels(headers);
     recomputed->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    recomputed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recomputed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recomputed->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     recomputed->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (QTableWidget *table : {list, recomputed})
         table->setStyleSheet(QLatin1String(kTableLook));
