@@ -111,9 +111,16 @@ bool read(QIODevice &device, QVector<ExcludedRange> *ranges, QString *error)
     ranges->clear();
     if (!device.isReadable())
         return fail(error, device.errorString());
-    const QByteArray data = device.read(TextFile::maxFileSize() + 1);
-    if (data.size() > TextFile::maxFileSize())
-        return fail(error, QStringLiteral("File too large"));
+    // In pieces: a read of the whole limit at once would reserve it first.
+    QByteArray data;
+    while (!device.atEnd()) {
+        const QByteArray piece = device.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        data += piece;
+        if (data.size() > TextFile::maxFileSize())
+            return fail(error, QStringLiteral("File too large"));
+    }
     return parse(data, ranges, error);
 }
 
