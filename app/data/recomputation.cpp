@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <cmath>
+#include <vector>
 
 namespace Recomputation {
 
@@ -88,6 +89,42 @@ Settings settingsOf(const Medicao &header, int profile, const Options &options, 
     return s;
 }
 
+// The instrument's levels come in tenths of a decibel, so a day holds a few
+// hundred distinct ones: their powers are computed once each (for the very
+// same double, so the sums are those of computing them every time).
+class Powers
+{
+public:
+    Powers(double criterion, double exchange) : m_criterion(criterion), m_exchange(exchange) {}
+
+    void of(double level, double *energy, double *doseFactor)
+    {
+        const double tenths = level * 10.0;
+        const long slot = std::lround(tenths);
+        if (slot >= 0 && slot < kSlots) {
+            Entry &e = m_entries[size_t(slot)];
+            if (!e.set || e.level != level) {
+                e = {true, level, std::pow(10.0, level / 10.0), std::pow(2.0, (level - m_criterion) / m_exchange)};
+            }
+            *energy = e.energy;
+            *doseFactor = e.doseFactor;
+            return;
+        }
+        *energy = std::pow(10.0, level / 10.0);
+        *doseFactor = std::pow(2.0, (level - m_criterion) / m_exchange);
+    }
+
+private:
+    static constexpr long kSlots = 2000; // 0 to 199.9 dB
+    struct Entry
+    {
+        bool set = false;
+        double level = 0, energy = 0, doseFactor = 0;
+    };
+    double m_criterion, m_exchange;
+    std::vector<Entry> m_entries = std::vector<Entry>(kSlots);
+};
+
 void computeProfile(Profile &out, const QVector<QString> &levels, const QVector<QString> &times,
                     const QVector<int> &counted, double dt, const QString &dtText)
 {
@@ -108,6 +145,7 @@ void computeProfile(Profile &out, const QVector<QString> &levels, const QVector<
     double energy = 0;       // sum of 10^(L/10)
     double lmax = 0, lmin = 0;
     int imax = -1, imin = -1;
+    Powers powers(s.criterion, s.exchange);
     for (int i : counted) {
         double level;
         if (!number(levels.at(i), &level)) {
@@ -115,9 +153,11 @@ void computeProfile(Profile &out, const QVector<QString> &levels, const QVector<
                 v[q] = blank(Reason::UnreadableLevel, times.value(i));
             return;
         }
+        double power, doseFactor;
+        powers.of(level, &power, &doseFactor);
         if (doseSettings && level >= s.threshold)
-            doseFraction += step * std::pow(2.0, (level - s.criterion) / s.exchange);
-        energy += std::pow(10.0, level / 10.0);
+            doseFraction += step * doseFactor;
+        energy += power;
         if (imax < 0 || level > lmax) {
             lmax = level;
             imax = i;
