@@ -6,6 +6,7 @@
 #include "data/medicao.h"
 #include "data/recomputation.h"
 #include "testsupport/files.h"
+#include "testsupport/knownanswers.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -54,18 +55,6 @@ QVector<ExcludedRange> ranges(const QString &text)
     if (!text.isEmpty())
         Exclusions::parse(text.toUtf8(), &out);
     return out;
-}
-
-// The fixture the known answers' script read (see recomputation_answers.py).
-Fixtures::MeasurementOptions generatorOptions()
-{
-    Fixtures::MeasurementOptions o;
-    o.seed = 11;
-    o.samples = 24;
-    o.periodMinutes = 2;
-    o.pauseStart = 5;
-    o.pauseLength = 3;
-    return o;
 }
 
 } // namespace
@@ -161,7 +150,7 @@ void TestRecomputation::knownAnswers()
 
     Measurement m;
     if (rows.isEmpty()) {
-        const QString base = Fixtures::writeMeasurement(m_dir.filePath("gen"), generatorOptions());
+        const QString base = Fixtures::writeMeasurement(m_dir.filePath("gen"), knownAnswersMeasurement());
         QVERIFY(m.header.readHeader(base + ".head") && m.data.readSamples(base + ".dat"));
     } else {
         m = measurement(rows, settings[0], settings[1], settings[2], settings[3], settings[4]);
@@ -245,7 +234,7 @@ void TestRecomputation::oneAlteredStoredValueIsFlaggedAlone()
     QFETCH(QString, key);
     QFETCH(int, profile);
     QFETCH(QString, value);
-    const QString base = Fixtures::writeMeasurement(m_dir.filePath("altered"), generatorOptions());
+    const QString base = Fixtures::writeMeasurement(m_dir.filePath("altered"), knownAnswersMeasurement());
     QByteArray hist = readFile(base + ".hist");
     QList<QByteArray> lines = hist.split('\n');
     for (QByteArray &line : lines) {

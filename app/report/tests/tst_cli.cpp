@@ -6,6 +6,7 @@
 #include "data/recomputation.h"
 #include "report/tests/pdfreadback.h"
 #include "testsupport/files.h"
+#include "testsupport/knownanswers.h"
 
 #include <QDir>
 #include <QProcess>
@@ -251,13 +252,7 @@ void CliReportTest::progressLineOnTerminal()
 void CliReportTest::excludedStretchesAddTheRecomputedPage()
 {
     // The known answers' generated measurement: 21 samples counted, 2 minutes each.
-    Fixtures::MeasurementOptions o;
-    o.seed = 11;
-    o.samples = 24;
-    o.periodMinutes = 2;
-    o.pauseStart = 5;
-    o.pauseLength = 3;
-    const QString base = Fixtures::writeMeasurement(dir.filePath("recomputed"), o);
+    const QString base = Fixtures::writeMeasurement(dir.filePath("recomputed"), knownAnswersMeasurement());
     const QString plain = dir.filePath("recomputed/plain.pdf"), out = dir.filePath("recomputed/excl.pdf");
     QCOMPARE(report({base, "--out", plain}).code, 0);
     QVERIFY(writeFile(base + ".excl", QString::fromUtf8("07:09:00;07:19:00;toque no microfone;\n").toUtf8()));

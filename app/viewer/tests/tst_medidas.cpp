@@ -5,6 +5,7 @@
 #include "data/recomputation.h"
 #include "data/textfile.h"
 #include "stand-ins/file-dialogs/scriptedfiledialogs.h"
+#include "testsupport/knownanswers.h"
 #include "testsupport/measurementtexts.h"
 #include "testsupport/testenv.h"
 #include "viewer/charts/custombars.h"
@@ -795,16 +796,10 @@ void MedidasTest::reportOfDeletedMeasurementIsRefused()
 
 namespace {
 
-// The known answers' generated measurement (app/data/tests), newest in the archive.
+// The known answers' generated measurement, newest in the archive.
 QString generatedInto(const QString &archive)
 {
-    Fixtures::MeasurementOptions o;
-    o.seed = 11;
-    o.samples = 24;
-    o.periodMinutes = 2;
-    o.pauseStart = 5;
-    o.pauseLength = 3;
-    return Fixtures::writeMeasurement(archive, o);
+    return Fixtures::writeMeasurement(archive, knownAnswersMeasurement());
 }
 
 } // namespace
