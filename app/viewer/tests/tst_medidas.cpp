@@ -837,6 +837,11 @@ void MedidasTest::excludedStretchesAreRecomputedAndShaded()
     QCOMPARE(recomputed->item(0, 0)->text(), QStringLiteral("7.8")); // stored NHO-01 dose
     QCOMPARE(recomputed->item(1, 0)->text(), QStringLiteral("7.8")); // nothing excluded yet
     QCOMPARE(history->itemCount(), 0);
+    // The panel is shown on request.
+    auto *panel = find<QPushButton>("pushButton_Trechos");
+    QVERIFY(!panel->isChecked() && !find<QGroupBox>("groupBox_Exclusoes")->isVisible());
+    QTest::mouseClick(panel, Qt::LeftButton);
+    QVERIFY(find<QGroupBox>("groupBox_Exclusoes")->isVisible());
 
     // A drag across samples 3 to 8 (07:09:00 to 07:19:00, three of them paused) gives the times.
     const int y = history->axisRect()->center().y();
@@ -881,8 +886,11 @@ void MedidasTest::excludedStretchesAreRecomputedAndShaded()
              Recomputation::shown(Recomputation::Dose, r.profiles[1].values[Recomputation::Dose]));
     QCOMPARE(history->itemCount(), 1);
 
-    // Loaded again, the stretch is there; removed, the file goes and the numbers come back.
+    // Loaded again, the stretch is there, the panel shown; removed, the file
+    // goes and the numbers come back.
+    QTest::mouseClick(panel, Qt::LeftButton);
     clickCell(rowOf(1), 1);
+    QVERIFY(panel->isChecked());
     QCOMPARE(find<QTableWidget>("tableWidget_Exclusoes")->rowCount(), 1);
     find<QTableWidget>("tableWidget_Exclusoes")->selectRow(0);
     QTest::mouseClick(find<QPushButton>("pushButton_RemoverTrecho"), Qt::LeftButton);

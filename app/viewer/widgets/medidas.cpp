@@ -149,6 +149,15 @@ Medidas::Medidas(QWidget *parent)
     for (QTableWidget *table : {list, recomputed})
         table->setStyleSheet(QLatin1String(kTableLook));
     ui->groupBox_Exclusoes->setEnabled(false);
+    // The panel takes room from the chart: shown on request, or when the
+    // measurement has exclusions.
+    ui->pushButton_Trechos->setEnabled(false);
+    for (QWidget *panel : {static_cast<QWidget *>(ui->groupBox_Exclusoes), static_cast<QWidget *>(ui->groupBox_Recalculado)})
+        panel->setVisible(false);
+    connect(ui->pushButton_Trechos, &QPushButton::toggled, this, [this](bool shown) {
+        ui->groupBox_Exclusoes->setVisible(shown);
+        ui->groupBox_Recalculado->setVisible(shown);
+    });
 
     QCustomPlot *history = ui->customPlot_1;
     connect(history, &QCustomPlot::mousePress, this, &Medidas::historyMousePressed);
@@ -608,6 +617,9 @@ void Medidas::loadExclusions()
     if (!Exclusions::read(files().exclusions(), &exclusions, &exclusionsError))
         exclusions.clear();
     ui->groupBox_Exclusoes->setEnabled(true);
+    ui->pushButton_Trechos->setEnabled(true);
+    if (!exclusions.isEmpty() || !exclusionsError.isEmpty())
+        ui->pushButton_Trechos->setChecked(true);
     // A file that cannot be read is never written over from an empty list.
     for (QWidget *w : std::initializer_list<QWidget *>{ui->pushButton_ExcluirTrecho, ui->pushButton_RemoverTrecho,
                                                       ui->timeEdit_InicioExclusao, ui->timeEdit_FimExclusao,
@@ -709,7 +721,8 @@ int Medidas::sampleAtKey(double key) const
 
 void Medidas::historyMousePressed(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !dataRecord || !ui->pushButton_ExcluirTrecho->isEnabled())
+    if (event->button() != Qt::LeftButton || !dataRecord || !ui->pushButton_Trechos->isChecked()
+        || !ui->pushButton_ExcluirTrecho->isEnabled())
         return;
     dragStartKey = ui->customPlot_1->xAxis->pixelToCoord(event->pos().x());
 }
