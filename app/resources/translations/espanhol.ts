@@ -918,6 +918,14 @@ del computador</translation>
         <source>Informe o motivo da exclusão.</source>
         <translation>Indique el motivo de la exclusión.</translation>
     </message>
+    <message>
+        <source>O início do trecho é posterior ao fim.</source>
+        <translation>El inicio del tramo es posterior al fin.</translation>
+    </message>
+    <message>
+        <source>Nenhuma amostra da medição está neste trecho.</source>
+        <translation>Ninguna muestra de la medición está en este tramo.</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

@@ -918,6 +918,14 @@ data</translation>
         <source>Informe o motivo da exclusão.</source>
         <translation>Give the reason for the exclusion.</translation>
     </message>
+    <message>
+        <source>O início do trecho é posterior ao fim.</source>
+        <translation>The stretch starts after it ends.</translation>
+    </message>
+    <message>
+        <source>Nenhuma amostra da medição está neste trecho.</source>
+        <translation>No sample of the measurement lies in this stretch.</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

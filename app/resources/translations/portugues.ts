@@ -918,6 +918,14 @@ do computador</translation>
         <source>Informe o motivo da exclusão.</source>
         <translation>Informe o motivo da exclusão.</translation>
     </message>
+    <message>
+        <source>O início do trecho é posterior ao fim.</source>
+        <translation>O início do trecho é posterior ao fim.</translation>
+    </message>
+    <message>
+        <source>Nenhuma amostra da medição está neste trecho.</source>
+        <translation>Nenhuma amostra da medição está neste trecho.</translation>
+    </message>
 </context>
 <context>
     <name>Perfil</name>

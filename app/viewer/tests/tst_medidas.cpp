@@ -863,6 +863,20 @@ void MedidasTest::excludedStretchesAreRecomputedAndShaded()
     QVERIFY(!QFile::exists(base + ".excl"));
 
     QTest::keyClicks(edit("lineEdit_MotivoExclusao"), QString::fromUtf8("toque no microfone"));
+    // Typed slips: backwards through a measurement that does not cross
+    // midnight, or a range no sample lies in, exclude nothing.
+    auto *from = find<QTimeEdit>("timeEdit_InicioExclusao");
+    auto *to = find<QTimeEdit>("timeEdit_FimExclusao");
+    for (const auto &slip : {qMakePair(QTime(7, 19), QTime(7, 9)), qMakePair(QTime(12, 0), QTime(12, 30))}) {
+        from->setTime(slip.first);
+        to->setTime(slip.second);
+        BoxAnswerer ok("OK");
+        QTest::mouseClick(find<QPushButton>("pushButton_ExcluirTrecho"), Qt::LeftButton);
+        QTRY_COMPARE(ok.seen.size(), 1);
+        QVERIFY(!QFile::exists(base + ".excl"));
+    }
+    from->setTime(QTime(7, 9));
+    to->setTime(QTime(7, 19));
     QTest::mouseClick(find<QPushButton>("pushButton_ExcluirTrecho"), Qt::LeftButton);
     QCOMPARE(readFile(base + ".excl"), QString::fromUtf8("07:09:00;07:19:00;toque no microfone;\n").toUtf8());
     QCOMPARE(find<QTableWidget>("tableWidget_Exclusoes")->rowCount(), 1);

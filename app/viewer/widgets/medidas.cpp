@@ -695,6 +695,22 @@ void Medidas::on_pushButton_ExcluirTrecho_clicked()
     range.start = QTime(0, 0).secsTo(ui->timeEdit_InicioExclusao->time());
     range.end = QTime(0, 0).secsTo(ui->timeEdit_FimExclusao->time());
     range.reason = reason;
+    // A typed range that holds no sample, or runs backwards through a day
+    // the measurement does not cross midnight in (it would exclude the rest
+    // of the day), is a slip, not a stretch.
+    const QVector<QString> times = dataRecord->amostra_tempo();
+    const int first = Exclusions::secondOfDay(times.value(0));
+    const int last = Exclusions::secondOfDay(times.value(times.size() - 1));
+    if (range.start > range.end && first >= 0 && last >= first) {
+        QMessageBox::information(nullptr, tr("Trechos excluídos"), tr("O início do trecho é posterior ao fim."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    if (ChartData::excludedRuns(times, {range}).isEmpty()) {
+        QMessageBox::information(nullptr, tr("Trechos excluídos"), tr("Nenhuma amostra da medição está neste trecho."),
+                                 QMessageBox::Ok);
+        return;
+    }
     QVector<ExcludedRange> ranges = exclusions;
     ranges.append(range);
     if (saveExclusions(ranges)) {
