@@ -43,18 +43,19 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
     const Recomputation::Result result = Recomputation::compute(record, record, options);
 
     painter.drawText(QPointF(40, y), QObject::tr("Trechos excluídos:"));
-    // Ranges fill the room above the results grid; any beyond it are counted.
-    constexpr int lastRangeY = 380;
-    for (int i = 0; i < m_exclusions.size(); ++i) {
-        y += state.rowPitch;
-        if (y > lastRangeY && i + 1 < m_exclusions.size()) {
-            painter.drawText(QPointF(60, y), QObject::tr("... e mais %n trecho(s)", nullptr, m_exclusions.size() - i));
+    // Ranges fill the room above the results grid; the rest follow on pages
+    // of their own after it, so that every one is printed.
+    constexpr int lastRangeY = 340;
+    int shown = 0;
+    for (; shown < m_exclusions.size(); ++shown) {
+        if (y + state.rowPitch > lastRangeY)
             break;
-        }
-        const ExcludedRange &range = m_exclusions.at(i);
-        painter.drawText(QPointF(60, y), Exclusions::timeText(range.start) + QStringLiteral(" - ")
-                                             + Exclusions::timeText(range.end));
-        painter.drawText(QPointF(200, y), range.reason);
+        y += state.rowPitch;
+        drawExcludedRange(m_exclusions.at(shown), y);
+    }
+    if (shown < m_exclusions.size()) {
+        y += state.rowPitch;
+        painter.drawText(QPointF(60, y), QObject::tr("(continua na página seguinte)"));
     }
 
     const QString minutes = std::isnan(result.countedMinutes) ? QStringLiteral("--")
@@ -90,4 +91,27 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
     drawResultsGrid(columns, QObject::tr("Recalculado (trechos excluídos):"), 170, resultsRows(values));
     if (!reasons.isEmpty())
         painter.drawText(QPointF(60, 815), QObject::tr("-- sem valor: ") + reasons.join(QStringLiteral("; ")));
+
+    // The ranges that did not fit, a page at a time.
+    const qreal bottom = painter.device()->height() - 10;
+    while (shown < m_exclusions.size()) {
+        newPage();
+        drawPageHeader();
+        painter.setFont(state.titleFont);
+        painter.drawText(QPointF(205, 85), QObject::tr("Resultados Recalculados"));
+        painter.setFont(state.textFont);
+        y = 110;
+        painter.drawText(QPointF(40, y), QObject::tr("Trechos excluídos (continuação):"));
+        for (; shown < m_exclusions.size() && y + state.rowPitch <= bottom; ++shown) {
+            y += state.rowPitch;
+            drawExcludedRange(m_exclusions.at(shown), y);
+        }
+    }
+}
+
+void ReportPages::drawExcludedRange(const ExcludedRange &range, int y)
+{
+    painter.drawText(QPointF(60, y), Exclusions::timeText(range.start) + QStringLiteral(" - ")
+                                         + Exclusions::timeText(range.end));
+    painter.drawText(QPointF(200, y), range.reason);
 }

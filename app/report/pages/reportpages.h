@@ -87,6 +87,7 @@ private:
     void drawResultsGrid(const QVector<int> &columns, const QString &title, int titleX,
                          const QVector<ResultsRow> &rows);
     void drawResults(const QVector<int> &columns);
+    void drawExcludedRange(const ExcludedRange &range, int y);
     void newPage();
 
     QPainter painter;

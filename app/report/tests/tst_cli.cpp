@@ -292,6 +292,21 @@ void CliReportTest::excludedStretchesAddTheRecomputedPage()
     QCOMPARE(r.code, 0);
     QVERIFY(pdf::Document(out).hasAt(1, shown(1, Recomputation::Dose), 225, 530));
 
+    // More ranges than the page holds go on after it; none is left out.
+    QString many;
+    for (int i = 0; i < 15; ++i)
+        many += QStringLiteral("%1:00:00;%1:00:10;motivo %2;\n").arg(10 + i % 10, 2, 10, QLatin1Char('0')).arg(i + 1);
+    QVERIFY(writeFile(base + ".excl", many.toUtf8()));
+    QCOMPARE(report({base, "--out", out}).code, 0);
+    const pdf::Document long_(out);
+    QCOMPARE(long_.pageCount(), before.pageCount() + 2);
+    QVERIFY(long_.hasAt(1, "motivo 11", 200, 330));
+    QVERIFY(!long_.pageText(1).contains("motivo 12"));
+    QVERIFY(long_.hasAt(2, QString::fromUtf8("Trechos excluídos (continuação):"), 40, 110));
+    QVERIFY(long_.hasAt(2, "motivo 12", 200, 130));
+    QVERIFY(long_.hasAt(2, "motivo 15", 200, 190));
+    QCOMPARE(long_.layout(3), before.layout(1));
+
     // Ranges that cannot be read are said, on the page and on stderr.
     QVERIFY(writeFile(base + ".excl", "07:09;\n"));
     r = report({base, "--out", out});

@@ -1240,13 +1240,6 @@ del computador</translation>
         <source>Trechos excluídos:</source>
         <translation>Tramos excluidos:</translation>
     </message>
-    <message numerus="yes">
-        <source>... e mais %n trecho(s)</source>
-        <translation>
-            <numerusform>... y %n tramo más</numerusform>
-            <numerusform>... y %n tramos más</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Tempo contado (min): </source>
         <translation>Tiempo contado (min): </translation>
@@ -1266,6 +1259,14 @@ del computador</translation>
     <message>
         <source>-- sem valor: </source>
         <translation>-- sin valor: </translation>
+    </message>
+    <message>
+        <source>(continua na página seguinte)</source>
+        <translation>(continúa en la página siguiente)</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (continuação):</source>
+        <translation>Tramos excluidos (continuación):</translation>
     </message>
 </context>
 <context>

@@ -1240,13 +1240,6 @@ data</translation>
         <source>Trechos excluídos:</source>
         <translation>Excluded stretches:</translation>
     </message>
-    <message numerus="yes">
-        <source>... e mais %n trecho(s)</source>
-        <translation>
-            <numerusform>... and %n more stretch</numerusform>
-            <numerusform>... and %n more stretches</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Tempo contado (min): </source>
         <translation>Time counted (min): </translation>
@@ -1266,6 +1259,14 @@ data</translation>
     <message>
         <source>-- sem valor: </source>
         <translation>-- no value: </translation>
+    </message>
+    <message>
+        <source>(continua na página seguinte)</source>
+        <translation>(continued on the next page)</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (continuação):</source>
+        <translation>Excluded stretches (continued):</translation>
     </message>
 </context>
 <context>

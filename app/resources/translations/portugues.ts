@@ -1240,13 +1240,6 @@ do computador</translation>
         <source>Trechos excluídos:</source>
         <translation>Trechos excluídos:</translation>
     </message>
-    <message numerus="yes">
-        <source>... e mais %n trecho(s)</source>
-        <translation>
-            <numerusform>... e mais %n trecho</numerusform>
-            <numerusform>... e mais %n trechos</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Tempo contado (min): </source>
         <translation>Tempo contado (min): </translation>
@@ -1266,6 +1259,14 @@ do computador</translation>
     <message>
         <source>-- sem valor: </source>
         <translation>-- sem valor: </translation>
+    </message>
+    <message>
+        <source>(continua na página seguinte)</source>
+        <translation>(continua na página seguinte)</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (continuação):</source>
+        <translation>Trechos excluídos (continuação):</translation>
     </message>
 </context>
 <context>
