@@ -891,13 +891,6 @@ del computador</translation>
         <source>%1: armazenado %2, recalculado %3</source>
         <translation>%1: almacenado %2, recalculado %3</translation>
     </message>
-    <message numerus="yes">
-        <source>diverge (%n)</source>
-        <translation>
-            <numerusform>no concuerda (%n)</numerusform>
-            <numerusform>no concuerda (%n)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Arquivo de trechos excluídos ilegível: %1</source>
         <translation>Archivo de tramos excluidos ilegible: %1</translation>
@@ -925,6 +918,10 @@ del computador</translation>
     <message>
         <source>Nenhuma amostra da medição está neste trecho.</source>
         <translation>Ninguna muestra de la medición está en este tramo.</translation>
+    </message>
+    <message>
+        <source>diverge (%1)</source>
+        <translation>no concuerda (%1)</translation>
     </message>
 </context>
 <context>

@@ -891,13 +891,6 @@ data</translation>
         <source>%1: armazenado %2, recalculado %3</source>
         <translation>%1: stored %2, recomputed %3</translation>
     </message>
-    <message numerus="yes">
-        <source>diverge (%n)</source>
-        <translation>
-            <numerusform>disagrees (%n)</numerusform>
-            <numerusform>disagrees (%n)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Arquivo de trechos excluídos ilegível: %1</source>
         <translation>Excluded stretches file unreadable: %1</translation>
@@ -925,6 +918,10 @@ data</translation>
     <message>
         <source>Nenhuma amostra da medição está neste trecho.</source>
         <translation>No sample of the measurement lies in this stretch.</translation>
+    </message>
+    <message>
+        <source>diverge (%1)</source>
+        <translation>disagrees (%1)</translation>
     </message>
 </context>
 <context>

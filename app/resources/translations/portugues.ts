@@ -891,13 +891,6 @@ do computador</translation>
         <source>%1: armazenado %2, recalculado %3</source>
         <translation>%1: armazenado %2, recalculado %3</translation>
     </message>
-    <message numerus="yes">
-        <source>diverge (%n)</source>
-        <translation>
-            <numerusform>diverge (%n)</numerusform>
-            <numerusform>diverge (%n)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>Arquivo de trechos excluídos ilegível: %1</source>
         <translation>Arquivo de trechos excluídos ilegível: %1</translation>
@@ -925,6 +918,10 @@ do computador</translation>
     <message>
         <source>Nenhuma amostra da medição está neste trecho.</source>
         <translation>Nenhuma amostra da medição está neste trecho.</translation>
+    </message>
+    <message>
+        <source>diverge (%1)</source>
+        <translation>diverge (%1)</translation>
     </message>
 </context>
 <context>

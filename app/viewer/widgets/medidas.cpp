@@ -605,7 +605,7 @@ void Medidas::checkStoredResults()
             lines << tr("%1: armazenado %2, recalculado %3")
                          .arg(quantityLabel(q), Recomputation::stored(*dataRecord, q, p).trimmed(), recomputed);
         }
-        marks[p]->setText(tr("diverge (%n)", nullptr, wrong.size()));
+        marks[p]->setText(tr("diverge (%1)").arg(wrong.size()));
         marks[p]->setStyleSheet(QLatin1String(kDisagreesStyle));
         marks[p]->setToolTip(lines.join(QLatin1Char('\n')));
     }
