@@ -29,9 +29,6 @@ const QCommandLineOption kLevelTolerance(QStringLiteral("level-tolerance"), QStr
 const QCommandLineOption kDoseTolerance(QStringLiteral("dose-tolerance"), QString(), QStringLiteral("PERCENT"));
 const QCommandLineOption kJson(QStringLiteral("json"));
 
-// ExitCode has no name for it: some stored value disagrees.
-constexpr int kExitDisagrees = 4;
-
 void verifyOptions(QCommandLineParser &parser)
 {
     parser.addOptions({kExclude, kExclusions, kCriterion, kExchange, kThreshold, kShift, kLevelTolerance,
@@ -331,7 +328,7 @@ int runVerify(const QCommandLineParser &parser)
     printOut(run.json ? JsonObject::toJson(json) : text);
     if (code != ExitOk)
         return code;
-    return disagreement ? kExitDisagrees : ExitOk;
+    return disagreement ? ExitDisagrees : ExitOk;
 }
 
 } // namespace
