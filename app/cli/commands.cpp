@@ -11,6 +11,7 @@ extern const Command fwUpdateCommand;
 extern const Command chartCommand;
 extern const Command csvCommand;
 extern const Command reportCommand;
+extern const Command verifyCommand;
 
 const QList<const Command *> &commands()
 {
@@ -26,6 +27,7 @@ const QList<const Command *> &commands()
         &chartCommand,
         &csvCommand,
         &reportCommand,
+        &verifyCommand,
     };
     return all;
 }

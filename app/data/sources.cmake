@@ -7,4 +7,7 @@ set(DOSEDESK_DATA_SOURCES
   medicao.cpp
   configsettings.cpp
   fixtures.cpp
+  decimaltext.cpp
+  exclusions.cpp
+  recomputation.cpp
 )

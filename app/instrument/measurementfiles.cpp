@@ -37,30 +37,57 @@ QStringList deleteMeasurementFiles(const QString &dir)
     return removed;
 }
 
-QStringList importInto(const QStringList &files, const QString &archiveDir)
+namespace {
+
+// The chosen files, each header followed by the companions beside it (its
+// exclusions) that were not chosen themselves.
+QStringList withCompanions(const QStringList &files)
+{
+    QStringList out;
+    for (const QString &file : files) {
+        out << file;
+        for (const QString &companion : MeasurementFileSet::companionsOf(file)) {
+            if (!files.contains(companion) && !out.contains(companion))
+                out << companion;
+        }
+    }
+    return out;
+}
+
+// Copies each file into folder (which ends with "/"); a companion only
+// when its header was copied, so that an archive's measurement never gets
+// another one's exclusions.
+QStringList copyInto(const QStringList &files, const QString &folder, bool logCopies)
 {
     QStringList created;
-    for (const QString &file : files) {
-        const QString target = archiveDir + QFileInfo(file).fileName();
+    QStringList skippedHeaders;
+    for (const QString &file : withCompanions(files)) {
+        const QString target = folder + QFileInfo(file).fileName();
+        const bool companion = !files.contains(file);
+        if (companion && !created.contains(folder + QFileInfo(file).completeBaseName()
+                                           + QLatin1String(MeasurementFileSet::headerExtension)))
+            continue;
         if (copyWithoutReplacing(file, target)) {
-            qDebug().noquote() << " foi criado no :" + file + " --> E no: " + target;
+            if (logCopies)
+                qDebug().noquote() << " foi criado no :" + file + " --> E no: " + target;
             created << target;
         }
     }
     return created;
 }
 
+} // namespace
+
+QStringList importInto(const QStringList &files, const QString &archiveDir)
+{
+    return copyInto(files, archiveDir, true);
+}
+
 QStringList exportTo(const QStringList &files, const QString &folder)
 {
-    QStringList created;
     if (folder.isEmpty())
-        return created;
-    for (const QString &file : files) {
-        const QString target = folder + QLatin1Char('/') + QFileInfo(file).fileName();
-        if (copyWithoutReplacing(file, target))
-            created << target;
-    }
-    return created;
+        return {};
+    return copyInto(files, folder + QLatin1Char('/'), false);
 }
 
 } // namespace MeasurementFiles

@@ -86,11 +86,14 @@ void ReportPages::readMeasurement(const QString &basePath)
 {
     const MeasurementFileSet files(basePath);
     readFiles(files.header(), files.samples(), files.results());
+    readExclusions(files.exclusions());
 }
 
 void ReportPages::readFiles(const QString &headerPath, const QString &samplesPath, const QString &resultsPath)
 {
     record = Medicao();
+    m_exclusions.clear();
+    m_exclusionsError.clear();
     record.readHeader(headerPath);
     record.readSamples(samplesPath);
     record.readResults(resultsPath);
@@ -173,6 +176,10 @@ bool ReportPages::paint(QPrinter &printer, const QList<QPicture> &charts, const 
         m_layout = layOut(selected);
         drawIdentificationPage();
         drawResultsBlock(selected);
+        if (hasRecomputedPage()) {
+            printer.newPage();
+            drawRecomputedPage(selected);
+        }
 
         for (int i = 0; i < state.historyPictures.size(); ++i) {
             printer.newPage();
@@ -312,7 +319,7 @@ ReportPages::Layout ReportPages::layOut(const QVector<int> &selected) const
     const auto obsPlaces = placeLines(layout.observations.size(), kObservationsY, pitch, bottom, descent);
     const int obsPages = obsPlaces.isEmpty() ? 1 : obsPlaces.last().first + 1;
 
-    layout.pages = idPages + (layout.blockOnOwnPage ? 1 : 0) + selected.size() + obsPages
+    layout.pages = idPages + (layout.blockOnOwnPage ? 1 : 0) + recomputedPageCount() + selected.size() + obsPages
                    + sampleTablePages(record.amostra_tempo().size(), selected.size());
     return layout;
 }

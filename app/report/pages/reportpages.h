@@ -1,4 +1,5 @@
 #pragma once
+#include "data/exclusions.h"
 #include "data/medicao.h"
 
 #include <QDateTime>
@@ -9,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class QPrinter;
 
@@ -70,10 +73,33 @@ public:
     // profiles (1 to 3): at least one.
     static int sampleTablePages(int samples, int profileCount);
 
+    // The measurement's excluded stretches (BASENAME.excl): when there are
+    // any, a page "Resultados Recalculados" follows page 1 with the results
+    // recomputed without them. A missing file is none; an unreadable one is
+    // said on that page (false, *error says why).
+    bool readExclusions(const QString &path, QString *error = nullptr);
+    const QVector<ExcludedRange> &exclusions() const { return m_exclusions; }
+    // Whether the report has that page, and how many pages it takes (the
+    // ranges that do not fit follow on pages of their own); 0 without it.
+    bool hasRecomputedPage() const { return !m_exclusions.isEmpty() || !m_exclusionsError.isEmpty(); }
+    int recomputedPageCount() const;
+    void drawRecomputedPage(const QVector<int> &columns);
+
 protected:
     Medicao record;
 
 private:
+    struct ResultsRow
+    {
+        QString label;
+        int firstX;
+        QVector<QString> values; // indexed by profile
+    };
+    // The twelve rows from the dose to tLmin; values(field) gives the three
+    // profiles' texts of a Medicao::ProfileResult.
+    static QVector<ResultsRow> resultsRows(const std::function<QVector<QString>(int)> &values);
+    void drawResultsGrid(const QVector<int> &columns, const QString &title, int titleX,
+                         const QVector<ResultsRow> &rows);
     // What goes where once long texts are wrapped, worked out before the
     // first page so that every page header can say how many there are.
     struct IdentificationLine {
@@ -103,6 +129,7 @@ private:
     void drawSignature();
     void drawChart(const QPointF &at, const QPicture &picture);
     void drawResults(const QVector<int> &columns);
+    void drawExcludedRange(const ExcludedRange &range, int y);
     void newPage();
 
     QPainter painter;
@@ -112,6 +139,8 @@ private:
     QDateTime m_writtenAt;
     Layout m_layout;
     int m_page = 0;
+    QVector<ExcludedRange> m_exclusions;
+    QString m_exclusionsError;
 };
 
 // Milliseconds (as text) to "hh:mm:ss", rounded to the nearest second with a

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QMetaType>
+#include <QPair>
 #include <QPicture>
 #include <QPointer>
 #include <QSize>
@@ -12,6 +13,7 @@
 class CustomBars;
 class Medicao;
 class QCustomPlot;
+class QCPItemRect;
 
 // The charts travel as pictures, also through signals (the viewer's report request).
 Q_DECLARE_METATYPE(QPicture)
@@ -41,6 +43,13 @@ public:
     void plotHistory(const Medicao &header, const Medicao &data, int profile);
     void plotHistogram(const Medicao &header, const Medicao &data, int profile);
     void plotBands(const Medicao &data);
+
+    // Shades stretches of the history (keys = sample indices, first and
+    // last included) as excluded; every plotHistory clears them, so that
+    // the report's pictures stay the instrument's. A selection being
+    // dragged is shaded apart (none: first > last).
+    void shadeHistory(const QVector<QPair<int, int>> &excluded);
+    void showHistorySelection(double firstKey, double lastKey);
 
     void applyPrintStyleHistory();
     void applyPrintStyleHistogram();
@@ -72,6 +81,8 @@ private:
     // The bars last created on each bar chart; the plot owns and deletes them.
     QPointer<CustomBars> m_histogramBars;
     QPointer<CustomBars> m_bandBars;
+    QVector<QPointer<QCPItemRect>> m_shading;
+    QPointer<QCPItemRect> m_selection;
 };
 
 // Three plots of no window, with the history legend placed as on screen.

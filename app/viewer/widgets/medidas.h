@@ -1,5 +1,7 @@
 #pragma once
+#include "data/exclusions.h"
 #include "data/measurementfileset.h"
+#include "data/recomputation.h"
 #include "viewer/charts/measurementcharts.h"
 
 #include <QList>
@@ -16,6 +18,7 @@ class Relatorio;
 class QStackedWidget;
 class QStandardItemModel;
 class QTextDocument;
+class QMouseEvent;
 
 namespace Ui {
 class Medidas;
@@ -74,8 +77,23 @@ private slots:
     void on_radioButton_nho_histograma_clicked();
     void on_radioButton_nr_histograma_clicked();
     void on_radioButton_usuario_histograma_clicked();
+    void on_pushButton_ExcluirTrecho_clicked();
+    void on_pushButton_RemoverTrecho_clicked();
 
 private:
+    // The check of the stored results against the time history (the marks
+    // of the results tab) and the technician's excluded stretches (the
+    // history tab: list, shading, recomputed results).
+    void checkStoredResults();
+    void loadExclusions();
+    bool saveExclusions(const QVector<ExcludedRange> &ranges);
+    void showExclusions();
+    void showRecomputed();
+    void historyMousePressed(QMouseEvent *event);
+    void historyMouseMoved(QMouseEvent *event);
+    void historyMouseReleased(QMouseEvent *event);
+    int sampleAtKey(double key) const;
+
     void deleteSelected();
     void loadSelected();
     bool loadedMeasurementIsGone() const;
@@ -102,4 +120,9 @@ private:
 
     QStandardItemModel *model = nullptr;
     std::unique_ptr<Charts::MeasurementCharts> charts;
+
+    QVector<ExcludedRange> exclusions;
+    QString exclusionsError; // the .excl could not be read: nothing is written over it
+    int historyProfile = 0;
+    double dragStartKey = -1; // a drag across the history in progress, or < 0
 };
