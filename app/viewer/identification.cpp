@@ -1,11 +1,23 @@
 #include "viewer/identification.h"
 
 #include "data/medicao.h"
+#include "data/textfile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace Identification {
+
+bool isStorableValue(const QString &text)
+{
+    return TextFile::isFieldText(text);
+}
+
+QString refusalReason()
+{
+    return QCoreApplication::translate(
+        "Medidas", "O caractere \";\" não é aceito: ele separa os campos do arquivo da medição.");
+}
 
 QString shown(const QString &stored)
 {
@@ -45,6 +57,12 @@ QString frequencyWeightingLabel(const QString &code)
 bool save(Medicao &record, const QString &headPath, const Fields &fields,
           const QString &observations)
 {
+    // A ";" would shift the fields after it when the header is read again.
+    for (const QString *value : {&fields.empresaAvaliadora, &fields.responsavelTecnico, &fields.empresaAvaliada,
+                                 &fields.funcionarioAvaliado, &fields.setor}) {
+        if (!isStorableValue(*value))
+            return false;
+    }
     // A header that is gone, or that cannot be read, is left as it is:
     // writing it from a cleared record would lose every other field.
     if (!QFileInfo(headPath).isFile() || !record.readHeader(headPath))

@@ -22,6 +22,14 @@ struct Fields
     QString setor;
 };
 
+// Whether a one-line header value may hold text: not with ";", which
+// separates a header line's fields (the rest would read back as another
+// field), nor with a line break, which ends the entry. The identification
+// boxes refuse what this refuses, and so does save().
+bool isStorableValue(const QString &text);
+// Why a box refused a text (the viewer's message).
+QString refusalReason();
+
 // A stored value as shown: without one trailing space, where it has one.
 QString shown(const QString &stored);
 // A shown or typed value as stored: followed by one space.
@@ -38,8 +46,8 @@ QString frequencyWeightingLabel(const QString &code);
 
 // Reads headPath into record, so that every other field is the file's, sets
 // the five values and the observations, and rewrites the file. False, with
-// nothing written, when the header is gone or cannot be read; false also when
-// writing failed.
+// nothing written, when the header is gone or cannot be read, or when one of
+// the five values is not storable; false also when writing failed.
 bool save(Medicao &record, const QString &headPath, const Fields &fields,
           const QString &observations);
 
