@@ -21,6 +21,9 @@ namespace {
 // bottom of the printable area.
 constexpr int kRangesTitleY = 110;
 constexpr int kLastRangeY = 340;
+// Free text stays left of the header rule's end.
+constexpr int kReasonX = 200;
+constexpr int kRightEnd = 550;
 
 int rangesOnFirstPage(int pitch)
 {
@@ -41,9 +44,26 @@ int ReportPages::recomputedPageCount() const
     if (!m_exclusionsError.isEmpty())
         return 1;
     const int pitch = reportState().rowPitch;
-    const int rest = std::max(0, int(m_exclusions.size()) - rangesOnFirstPage(pitch));
+    const int rest = std::max(0, int(excludedRangeRows().size()) - rangesOnFirstPage(pitch));
     const int perPage = rangesOnFollowingPage(pitch, m_device->height());
     return 1 + (rest + perPage - 1) / perPage;
+}
+
+// A row per line: the range's times beside the first line of its reason,
+// the rest of a reason too long for the line below it, never cut.
+QVector<QPair<QString, QString>> ReportPages::excludedRangeRows() const
+{
+    QVector<QPair<QString, QString>> rows;
+    const QFont &font = reportState().textFont;
+    for (const ExcludedRange &range : m_exclusions) {
+        const QString times = Exclusions::timeText(range.start) + QStringLiteral(" - ")
+                              + Exclusions::timeText(range.end);
+        const QStringList lines = wrap(range.reason, font, kRightEnd - kReasonX, kRightEnd - kReasonX);
+        rows.append({times, lines.value(0)});
+        for (int i = 1; i < lines.size(); ++i)
+            rows.append({QString(), lines.at(i)});
+    }
+    return rows;
 }
 
 bool ReportPages::readExclusions(const QString &path, QString *error)
@@ -67,7 +87,12 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
     int y = kRangesTitleY;
     if (!m_exclusionsError.isEmpty()) {
         // Nothing is recomputed from ranges that could not be read.
-        painter.drawText(QPointF(40, y), QObject::tr("Os trechos excluídos não puderam ser lidos: ") + m_exclusionsError);
+        const QStringList lines = wrap(QObject::tr("Os trechos excluídos não puderam ser lidos: ") + m_exclusionsError,
+                                       state.textFont, kRightEnd - 40, kRightEnd - 40);
+        for (const QString &line : lines) {
+            painter.drawText(QPointF(40, y), line);
+            y += state.rowPitch;
+        }
         return;
     }
 
@@ -78,13 +103,14 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
     painter.drawText(QPointF(40, y), QObject::tr("Trechos excluídos:"));
     // Ranges fill the room above the results grid; the rest follow on pages
     // of their own after it, so that every one is printed.
-    const int onThisPage = std::min(int(m_exclusions.size()), rangesOnFirstPage(state.rowPitch));
+    const QVector<QPair<QString, QString>> rows = excludedRangeRows();
+    const int onThisPage = std::min(int(rows.size()), rangesOnFirstPage(state.rowPitch));
     int shown = 0;
     for (; shown < onThisPage; ++shown) {
         y += state.rowPitch;
-        drawExcludedRange(m_exclusions.at(shown), y);
+        drawExcludedRangeRow(rows.at(shown), y);
     }
-    if (shown < m_exclusions.size()) {
+    if (shown < rows.size()) {
         y += state.rowPitch;
         painter.drawText(QPointF(60, y), QObject::tr("(continua na página seguinte)"));
     }
@@ -120,12 +146,21 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
         return texts;
     };
     drawResultsGrid(columns, QObject::tr("Recalculado (trechos excluídos):"), 170, resultsRows(values));
-    if (!reasons.isEmpty())
-        painter.drawText(QPointF(60, 815), QObject::tr("-- sem valor: ") + reasons.join(QStringLiteral("; ")));
+    if (!reasons.isEmpty()) {
+        // Below the grid (it ends at y 755), ending at y 815 however many
+        // lines the reasons take.
+        const QStringList lines = wrap(QObject::tr("-- sem valor: ") + reasons.join(QStringLiteral("; ")),
+                                       state.textFont, kRightEnd - 60, kRightEnd - 60);
+        int at = std::max(775, 815 - int(lines.size() - 1) * state.rowPitch);
+        for (const QString &line : lines) {
+            painter.drawText(QPointF(60, at), line);
+            at += state.rowPitch;
+        }
+    }
 
     // The ranges that did not fit, a page at a time.
     const int perPage = rangesOnFollowingPage(state.rowPitch, painter.device()->height());
-    while (shown < m_exclusions.size()) {
+    while (shown < rows.size()) {
         newPage();
         drawPageHeader();
         painter.setFont(state.titleFont);
@@ -133,17 +168,17 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
         painter.setFont(state.textFont);
         y = kRangesTitleY;
         painter.drawText(QPointF(40, y), QObject::tr("Trechos excluídos (continuação):"));
-        const int last = std::min(int(m_exclusions.size()), shown + perPage);
+        const int last = std::min(int(rows.size()), shown + perPage);
         for (; shown < last; ++shown) {
             y += state.rowPitch;
-            drawExcludedRange(m_exclusions.at(shown), y);
+            drawExcludedRangeRow(rows.at(shown), y);
         }
     }
 }
 
-void ReportPages::drawExcludedRange(const ExcludedRange &range, int y)
+void ReportPages::drawExcludedRangeRow(const QPair<QString, QString> &row, int y)
 {
-    painter.drawText(QPointF(60, y), Exclusions::timeText(range.start) + QStringLiteral(" - ")
-                                         + Exclusions::timeText(range.end));
-    painter.drawText(QPointF(200, y), range.reason);
+    if (!row.first.isEmpty())
+        painter.drawText(QPointF(60, y), row.first);
+    painter.drawText(QPointF(kReasonX, y), row.second);
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
@@ -129,7 +130,8 @@ private:
     void drawSignature();
     void drawChart(const QPointF &at, const QPicture &picture);
     void drawResults(const QVector<int> &columns);
-    void drawExcludedRange(const ExcludedRange &range, int y);
+    QVector<QPair<QString, QString>> excludedRangeRows() const;
+    void drawExcludedRangeRow(const QPair<QString, QString> &row, int y);
     void newPage();
 
     QPainter painter;

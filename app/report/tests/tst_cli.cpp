@@ -395,6 +395,27 @@ void CliReportTest::excludedStretchesAddTheRecomputedPage()
     const QString fourth = QString::fromUtf8("Página 4 de %1").arg(long_.pageCount());
     QVERIFY2(long_.find(3, fourth).size() == 1, qPrintable(long_.where(3, fourth)));
 
+    // A long reason wraps between words left of the header rule's end, every
+    // word printed; the next range follows below its last line.
+    QStringList words;
+    for (int i = 1; i <= 40; ++i)
+        words << QStringLiteral("palavra%1").arg(i);
+    QVERIFY(writeFile(base + ".excl", ("07:09:00;07:19:00;" + words.join(' ') + ";\n08:00:00;08:10:00;almoço;\n").toUtf8()));
+    QCOMPARE(report({base, "--out", out}).code, 0);
+    const pdf::Document wrapped(out);
+    QCOMPARE(wrapped.pageCount(), before.pageCount() + 1);
+    double lowest = 0;
+    for (const QString &word : words) {
+        const QVector<pdf::Text> at = wrapped.find(1, word);
+        QVERIFY2(at.size() == 1, qPrintable(word));
+        QVERIFY2(at.first().x >= 199.5, qPrintable(wrapped.where(1, word)));
+        lowest = std::max(lowest, at.first().baseline);
+    }
+    for (const pdf::Word &w : wrapped.words(1))
+        QVERIFY2(w.right <= 550.5, qPrintable(w.text + " ends at " + QString::number(w.right)));
+    QVERIFY(lowest > 130);
+    QVERIFY2(wrapped.hasAt(1, "08:00:00 - 08:10:00", 60, lowest + 20), qPrintable(wrapped.where(1, "08:00:00 - 08:10:00")));
+
     // Ranges that cannot be read are said, on the page and on stderr.
     QVERIFY(writeFile(base + ".excl", "07:09;\n"));
     r = report({base, "--out", out});
