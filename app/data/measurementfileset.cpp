@@ -13,6 +13,7 @@ const QVector<MeasurementFileSet::Kind> &MeasurementFileSet::kinds()
         {headerExtension, true, "Arquivos da Medida", "*.head"},
         {samplesExtension, true, "Dados da Medida", "*dat"},
         {resultsExtension, true, "Dados da Resultante", "*hist"},
+        {lockExtension, false, nullptr, nullptr},
     };
     return all;
 }

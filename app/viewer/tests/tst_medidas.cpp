@@ -135,7 +135,13 @@ class MedidasTest : public QObject
     QTableView *table() { return find<QTableView>("tableView"); }
     QCustomPlot *plot(const char *name) { return find<QCustomPlot>(name); }
 
-    void synchronise() { QTest::mouseClick(find<QPushButton>("pushButton_Sincronizar"), Qt::LeftButton); }
+    // The listing runs off the GUI thread; these wait until its rows are in.
+    void waitForTable() { QTRY_VERIFY_WITH_TIMEOUT(!viewer->isListing(), 10000); }
+    void synchronise()
+    {
+        QTest::mouseClick(find<QPushButton>("pushButton_Sincronizar"), Qt::LeftButton);
+        waitForTable();
+    }
 
     // The table row whose Id is id.
     int rowOf(int id)
@@ -282,6 +288,7 @@ void MedidasTest::emptyUntilFirstSynchronisation()
     store("MED1", headerFields("um", "1"));
     QVERIFY(!table()->model());
     viewer->refreshStoredTable(); // nothing synchronised yet: nothing to list
+    waitForTable();
     QCOMPARE(table()->model()->rowCount(), 0);
 }
 
@@ -293,20 +300,25 @@ void MedidasTest::synchronisationListsNewestFirst()
 
     QAbstractItemModel *m = table()->model();
     QCOMPARE(m->rowCount(), 2);
-    QCOMPARE(m->columnCount(), 8);
+    QCOMPARE(m->columnCount(), 10);
     QStringList headers;
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < 10; ++c)
         headers << m->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Id", "Nome da Medição", "Data", "Horário Inicio", "Duração", "Emp. Avaliada",
-                                   "Funcionário Resp.", ""}));
+                                   "Funcionário Avaliado", "Setor", "Funcionário Resp.", ""}));
     const int newest = rowOf(1);
     QCOMPARE(m->index(newest, 1).data().toString(), QString("nova"));
     QCOMPARE(m->index(newest, 0).data().type(), QVariant::Int);
     QCOMPARE(m->index(newest, 2).data().toDate(), QDate(2024, 3, 15));
     QCOMPARE(m->index(newest, 3).data().toString(), QString("07:30:00"));
     QCOMPARE(m->index(newest, 4).data().toString(), QString("00:12:00"));
-    QCOMPARE(m->index(newest, 7).data().toString(), QString("Del."));
-    QVERIFY(!m->index(newest, 7).data(Qt::DecorationRole).value<QIcon>().isNull());
+    // "Emp. Avaliada" is the evaluated company, not the evaluating one.
+    QCOMPARE(m->index(newest, 5).data().toString(), QString("Metalurgica"));
+    QCOMPARE(m->index(newest, 6).data().toString(), QString("Joao"));
+    QCOMPARE(m->index(newest, 7).data().toString(), QString("Solda"));
+    QCOMPARE(m->index(newest, 8).data().toString(), QString("Ana Souza"));
+    QCOMPARE(m->index(newest, 9).data().toString(), QString("Del."));
+    QVERIFY(!m->index(newest, 9).data(Qt::DecorationRole).value<QIcon>().isNull());
     QCOMPARE(m->index(newest, 5).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     QCOMPARE(rowOf(2) >= 0 ? m->index(rowOf(2), 1).data().toString() : QString(), QString("velha"));
     QCOMPARE(viewer->statusBar()->currentMessage(), QString("Dados salvos no computador sincronizados"));
@@ -360,6 +372,7 @@ void MedidasTest::rebuildKeepsTheSortOrder()
     QCOMPARE(columnText(0), ids);
     table()->sortByColumn(2, Qt::DescendingOrder);
     viewer->refreshStoredTable();
+    waitForTable();
     QCOMPARE(columnText(0), QString("1|2|3|4")); // same dates: by Id as listed, stable
 }
 
@@ -508,7 +521,7 @@ void MedidasTest::deleteNoRemovesNothing()
     synchronise();
     QAbstractItemModel *before = table()->model();
     BoxAnswerer answer("Não");
-    clickCell(0, 7);
+    clickCell(0, 9);
     QCOMPARE(answer.seen.size(), 1);
     QCOMPARE(answer.seen[0].title, QString("Deletar Medida"));
     QCOMPARE(answer.seen[0].text, QString("Tem certeza que deseja apagar essa medida em seu computador ?"));
@@ -528,7 +541,8 @@ void MedidasTest::deleteYesKeepsTheShownMeasurement()
     QCOMPARE(edit("lineEdit_IdMedicao")->text(), QString("id-shown"));
 
     BoxAnswerer answer("Sim");
-    clickCell(rowOf(2), 7);
+    clickCell(rowOf(2), 9);
+    waitForTable();
     for (const char *ext : {".head", ".dat", ".hist"})
         QVERIFY(!QFile::exists(shown + ext));
     QCOMPARE(columnText(1), QString("outra"));
@@ -543,8 +557,9 @@ void MedidasTest::rebuiltTableAsksOncePerClick()
     synchronise();
     synchronise();
     viewer->refreshStoredTable();
+    waitForTable();
     BoxAnswerer answer("Não");
-    clickCell(0, 7);
+    clickCell(0, 9);
     QCOMPARE(answer.seen.size(), 1);
 }
 
@@ -718,12 +733,9 @@ void MedidasTest::reportStoresObservationsAsDisplayed()
     synchronise();
     clickCell(0, 1);
     QVERIFY(!find<QTextEdit>("textEdit_Observacao")->isVisible());
+    const QByteArray before = readFile(path + ".head");
     QTest::mouseClick(find<QPushButton>("pushButton_GerarPDF"), Qt::LeftButton);
-    {
-        Medicao saved;
-        saved.readHeader(path + ".head");
-        QCOMPARE(saved.observacoes(), shortText + " ");
-    }
+    QCOMPARE(readFile(path + ".head"), before);  // one line as shown: nothing changed
 
     find<QTabWidget>("tabWidget_Resultados")->setCurrentIndex(0);
     QString paragraph;
@@ -752,15 +764,20 @@ void MedidasTest::reportStoresObservationsAsDisplayed()
         }
         QCOMPARE(saved.observacoes().remove('\n'), paragraph + " ");
     }
-    Medicao saved;
-
-    // "Salvar" stores the text as typed: one line.
+    // Line breaks alone are no change: "Salvar" with the same text in one
+    // line leaves the wrapped one stored; another text is stored as typed.
+    const QByteArray wrapped = readFile(path + ".head");
     find<QTextEdit>("textEdit_Observacao")->setPlainText(paragraph);
     BoxAnswerer answer("Sim");
     QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
     QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
+    QCOMPARE(readFile(path + ".head"), wrapped);
+    find<QTextEdit>("textEdit_Observacao")->setPlainText(paragraph + " fim");
+    QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
+    Medicao saved;
     saved.readHeader(path + ".head");
-    QCOMPARE(saved.observacoes(), paragraph + " ");
+    QCOMPARE(saved.observacoes(), paragraph + " fim ");
 }
 
 void MedidasTest::reportOfDeletedMeasurementIsRefused()
@@ -782,6 +799,7 @@ void MedidasTest::reportOfDeletedMeasurementIsRefused()
     }
     QVERIFY(!QFile::exists(gone + ".head"));
     QCOMPARE(requests.count(), 0);
+    waitForTable();
     QCOMPARE(columnText(1), QString("mantida"));
 }
 
