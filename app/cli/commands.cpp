@@ -11,6 +11,8 @@ extern const Command fwUpdateCommand;
 extern const Command chartCommand;
 extern const Command csvCommand;
 extern const Command reportCommand;
+extern const Command listCommand;
+extern const Command identifyCommand;
 
 const QList<const Command *> &commands()
 {
@@ -26,6 +28,8 @@ const QList<const Command *> &commands()
         &chartCommand,
         &csvCommand,
         &reportCommand,
+        &listCommand,
+        &identifyCommand,
     };
     return all;
 }

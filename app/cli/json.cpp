@@ -70,3 +70,16 @@ QByteArray JsonObject::toJson() const
 {
     return (render(0) + QLatin1Char('\n')).toUtf8();
 }
+
+QByteArray jsonArray(const QVector<JsonObject> &objects)
+{
+    if (objects.isEmpty())
+        return "[]\n";
+    QString out = QStringLiteral("[\n");
+    for (int i = 0; i < objects.size(); ++i) {
+        out += QLatin1String("  ") + objects.at(i).render(1);
+        out += i + 1 < objects.size() ? QLatin1String(",\n") : QLatin1String("\n");
+    }
+    out += QLatin1String("]\n");
+    return out.toUtf8();
+}

@@ -16,9 +16,10 @@ public:
 
     // Two-space indentation, arrays on one line, UTF-8, final line break.
     QByteArray toJson() const;
+    // The object as text at a depth of indent (for arrays of objects).
+    QString render(int indent) const;
 
 private:
-    QString render(int indent) const;
     struct Entry
     {
         QString key;
@@ -29,3 +30,5 @@ private:
 };
 
 QString jsonString(const QString &text);
+// An array of objects, one after the other, as toJson() writes one.
+QByteArray jsonArray(const QVector<JsonObject> &objects);

@@ -314,14 +314,14 @@ bool writeCache(const QString &file, const QString &archive, const QVector<Store
                 const QVector<Stamp> &heads, const QVector<Stamp> &hists, const QVector<bool> &hasHist)
 {
     QHash<QString, quint32> index;
-    QVector<const QString *> strings;
+    QVector<QString> strings;
     const auto id = [&](const QString &s) {
         auto it = index.constFind(s);
         if (it != index.constEnd())
             return it.value();
         const quint32 n = quint32(strings.size());
         index.insert(s, n);
-        strings.append(&s);
+        strings.append(s);
         return n;
     };
 
@@ -348,8 +348,8 @@ bool writeCache(const QString &file, const QString &archive, const QVector<Store
     out.u32(kVersion);
     out.bytes(archive.toUtf8());
     out.u32(quint32(strings.size()));
-    for (const QString *s : qAsConst(strings))
-        out.bytes(s->toUtf8());
+    for (const QString &s : qAsConst(strings))
+        out.bytes(s.toUtf8());
     out.u32(quint32(rows.size()));
     out.data().append(entries.data());
     out.u64(checkOf(out.data().constData(), out.data().size()));
