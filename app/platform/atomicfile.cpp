@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -54,8 +55,12 @@ std::filesystem::path nativePath(const QString &path)
 #endif
 }
 
+std::atomic<bool> g_syncToDisk{true};
+
 bool syncToDisk(QFileDevice &file)
 {
+    if (!g_syncToDisk)
+        return true;
 #ifdef Q_OS_UNIX
     return ::fsync(file.handle()) == 0;
 #else
@@ -238,6 +243,11 @@ bool AtomicFile::commit(Ending ending)
     m_file.reset();
     m_finished = false;
     return true;
+}
+
+void AtomicFile::setSyncToDisk(bool sync)
+{
+    g_syncToDisk = sync;
 }
 
 bool AtomicFile::save(const QString &path, const QByteArray &bytes, QString *error)

@@ -66,6 +66,12 @@ public:
     // The whole of bytes at path; *error (when given) gets the reason.
     static bool save(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
+    // Whether commit() syncs each file to the disk before the rename (the
+    // default). Only a program that writes files it can make again (a
+    // generated benchmark archive) turns it off, for the whole process; a
+    // power cut may then leave such a file empty.
+    static void setSyncToDisk(bool sync);
+
     // At most this many bytes of the destination's name go into the
     // temporary file's name.
     static constexpr int kNameBytes = 200;
