@@ -10,6 +10,8 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #endif
@@ -94,21 +96,36 @@ bool MeasurementLock::isStaleContent(const QByteArray &content, const QString &h
 
 MeasurementLock::Attempt MeasurementLock::tryCreate()
 {
-    QFile file(m_path);
-    // NewOnly: created by this call or not at all (O_EXCL).
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        const QByteArray content =
-            contentFor(QSysInfo::machineHostName(), currentPid(), QDateTime::currentMSecsSinceEpoch());
-        file.write(content);
-        file.close();
-        m_content = content;
-        m_held = true;
-        return Attempt::Taken;
+    const QByteArray content =
+        contentFor(QSysInfo::machineHostName(), currentPid(), QDateTime::currentMSecsSinceEpoch());
+#ifdef Q_OS_UNIX
+    // O_EXCL: created by this call or not at all; EEXIST tells a lock held
+    // apart from a folder that allows none (the lock may be gone again by
+    // the time anyone looks).
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Attempt::Busy;
+        m_error = QStringLiteral("cannot create %1: %2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        return Attempt::Failed;
     }
-    if (QFileInfo::exists(m_path))
-        return Attempt::Busy;
-    m_error = QStringLiteral("cannot create %1: %2").arg(m_path, file.errorString());
-    return Attempt::Failed;
+    const ssize_t written = ::write(fd, content.constData(), size_t(content.size()));
+    Q_UNUSED(written);  // an empty lock is still a lock
+    ::close(fd);
+#else
+    QFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(m_path))
+            return Attempt::Busy;
+        m_error = QStringLiteral("cannot create %1: %2").arg(m_path, file.errorString());
+        return Attempt::Failed;
+    }
+    file.write(content);
+    file.close();
+#endif
+    m_content = content;
+    m_held = true;
+    return Attempt::Taken;
 }
 
 bool MeasurementLock::breakIfStale(const QByteArray &seen)

@@ -130,7 +130,10 @@ ArchiveFilterModel::ArchiveFilterModel(ArchiveTableModel *source, QObject *paren
 void ArchiveFilterModel::setFilter(const ArchiveFilter &filter)
 {
     m_filter = filter;
-    invalidateFilter();
+    // The whole mapping anew, announced as one change of layout: filtering
+    // row by row would announce every run of rows that comes or goes, and a
+    // view answers each one at a cost that grows with the table.
+    invalidate();
 }
 
 bool ArchiveFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) const
