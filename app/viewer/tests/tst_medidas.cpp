@@ -9,6 +9,7 @@
 #include "viewer/widgets/medidas.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,8 +30,8 @@ using namespace MeasurementTexts;
 
 namespace {
 
-// Answers every modal message box by clicking the button with the given
-// text, and keeps what it saw.
+// Answers every modal message box by clicking the button with one of the
+// given texts, and keeps what it saw.
 class BoxAnswerer : public QObject
 {
 public:
@@ -40,8 +41,9 @@ public:
         QStringList buttons;
     };
 
-    explicit BoxAnswerer(const QString &answer)
-        : m_answer(answer)
+    explicit BoxAnswerer(const QString &answer) : BoxAnswerer(QStringList{answer}) {}
+    explicit BoxAnswerer(const QStringList &answers)
+        : m_answer(answers)
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start(10);
@@ -59,7 +61,7 @@ private:
         QAbstractButton *answer = nullptr;
         for (QAbstractButton *b : box->buttons()) {
             s.buttons << b->text();
-            if (b->text() == m_answer)
+            if (m_answer.contains(b->text()))
                 answer = b;
         }
         seen << s;
@@ -69,7 +71,7 @@ private:
             box->reject();
     }
 
-    QString m_answer;
+    QStringList m_answer;
     QTimer m_timer;
 };
 
@@ -216,6 +218,11 @@ private slots:
     void reportRequestHandsOverPicturesAndFlags();
     void reportStoresObservationsAsDisplayed();
     void reportOfDeletedMeasurementIsRefused();
+    void searchAndDateRangeFilterTheTable();
+    void savedRowShowsItsNewValuesAtOnce();
+    void saveKeepsAnotherPersonsChange();
+    void sameFieldChangedMeanwhileAsksWhichToKeep_data();
+    void sameFieldChangedMeanwhileAsksWhichToKeep();
 };
 
 void MedidasTest::everySlotIsBoundToItsWidget()
@@ -801,6 +808,131 @@ void MedidasTest::reportOfDeletedMeasurementIsRefused()
     QCOMPARE(requests.count(), 0);
     waitForTable();
     QCOMPARE(columnText(1), QString("mantida"));
+}
+
+void MedidasTest::searchAndDateRangeFilterTheTable()
+{
+    store("A", with(with(headerFields("a", "1"), "funcionario_avaliado", "José Antônio"), "data_medicao", "04/03/2024"));
+    store("B", with(with(headerFields("b", "2"), "funcionario_avaliado", "Luíza"), "data_medicao", "05/03/2024"));
+    store("C", with(with(headerFields("c", "3"), "setor", "Caldeiraria ANTONIO"), "data_medicao", "06/03/2024"));
+    synchronise();
+    auto *search = edit("lineEdit_Busca");
+    QVERIFY(!search->placeholderText().isEmpty());
+    auto *from = find<QDateEdit>("dateEdit_De");
+    auto *to = find<QDateEdit>("dateEdit_Ate");
+    QCOMPARE(from->text().trimmed(), QString());  // empty: no bound
+    table()->sortByColumn(1, Qt::AscendingOrder);
+
+    QTest::keyClicks(search, "jose ANTONIO");
+    QCOMPARE(columnText(1), QString("a"));
+    search->clear();
+    QTest::keyClicks(search, "antonio");
+    QCOMPARE(columnText(1), QString("a|c"));
+    from->setDate(QDate(2024, 3, 5));
+    QCOMPARE(columnText(1), QString("c"));
+    search->clear();
+    QCOMPARE(columnText(1), QString("b|c"));
+    to->setDate(QDate(2024, 3, 5));
+    QCOMPARE(columnText(1), QString("b"));
+    // A click loads the row shown, whatever the filter hides.
+    clickCell(0, 1);
+    QCOMPARE(edit("lineEdit_IdMedicao")->text(), QString("2"));
+    // Delete empties a date box; both empty show everything again.
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Delete);
+    QTest::keyClick(to, Qt::Key_Backspace);
+    QCOMPARE(columnText(1), QString("a|b|c"));
+    QCOMPARE(to->text().trimmed(), QString());
+}
+
+void MedidasTest::savedRowShowsItsNewValuesAtOnce()
+{
+    store("M", headerFields("m", "1"));
+    synchronise();
+    clickCell(0, 1);
+    auto *button = find<QPushButton>("pushButton_Editar");
+    BoxAnswerer answer("Sim");
+    QTest::mouseClick(button, Qt::LeftButton);
+    edit("lineEdit_EmpAvaliada")->setText("Fundição Nova");
+    edit("lineEdit_Setor")->setText("Pintura");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(table()->model()->index(0, 5).data().toString(), QString("Fundição Nova "));
+    QCOMPARE(table()->model()->index(0, 7).data().toString(), QString("Pintura "));
+    // ... and the search finds it by its new values.
+    QTest::keyClicks(edit("lineEdit_Busca"), "fundicao nova");
+    QCOMPARE(table()->model()->rowCount(), 1);
+}
+
+void MedidasTest::saveKeepsAnotherPersonsChange()
+{
+    const QString path = store("M", headerFields("m", "1"));
+    synchronise();
+    clickCell(0, 1);
+    // Meanwhile another person's save (or a download's stamp) changes other
+    // fields in the file.
+    Medicao other;
+    QVERIFY(other.readHeader(path + ".head"));
+    other.setFuncionario_avaliado("Pedro ");
+    other.setEmpresa_avaliadora("Outra Avaliadora ");
+    QVERIFY(other.writeHeader(path + ".head"));
+
+    auto *button = find<QPushButton>("pushButton_Editar");
+    BoxAnswerer answer("Sim");
+    QTest::mouseClick(button, Qt::LeftButton);
+    edit("lineEdit_Setor")->setText("Pintura");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(answer.seen.size(), 1);  // the save question only
+    Medicao saved;
+    QVERIFY(saved.readHeader(path + ".head"));
+    QCOMPARE(saved.setor(), QString("Pintura "));
+    QCOMPARE(saved.funcionario_avaliado(), QString("Pedro "));
+    QCOMPARE(saved.empresa_avaliadora(), QString("Outra Avaliadora "));
+    // The boxes show the file as it is now.
+    QCOMPARE(edit("lineEdit_FuncAvaliado")->text(), QString("Pedro"));
+    QCOMPARE(table()->model()->index(0, 6).data().toString(), QString("Pedro "));
+    // The report request does not put back what was shown at the load.
+    QTest::mouseClick(find<QPushButton>("pushButton_GerarPDF"), Qt::LeftButton);
+    QVERIFY(saved.readHeader(path + ".head"));
+    QCOMPARE(saved.funcionario_avaliado(), QString("Pedro "));
+}
+
+void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("mine") << "Manter a minha edição" << "Pintura ";
+    QTest::newRow("the file's") << "Manter o do arquivo" << "Caldeiraria ";
+}
+
+void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, kept);
+    const QString path = store("M", headerFields("m", "1"));
+    synchronise();
+    clickCell(0, 1);
+    Medicao other;
+    QVERIFY(other.readHeader(path + ".head"));
+    other.setSetor("Caldeiraria ");
+    QVERIFY(other.writeHeader(path + ".head"));
+
+    auto *button = find<QPushButton>("pushButton_Editar");
+    QTest::mouseClick(button, Qt::LeftButton);
+    edit("lineEdit_Setor")->setText("Pintura");
+    edit("lineEdit_ResponsavelTecnico")->setText("Rui");
+    BoxAnswerer answers({"Sim", answer});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(answers.seen.size(), 2);  // the save question, then which to keep
+    QCOMPARE(answers.seen[1].buttons, (QStringList{"Manter a minha edição", "Manter o do arquivo"}));
+    QStringList texts;
+    for (const auto &seen : answers.seen)
+        texts << seen.text;
+    QVERIFY2(texts.join('\n').contains("Caldeiraria") && texts.join('\n').contains("Pintura"), qPrintable(texts.join('\n')));
+    Medicao saved;
+    QVERIFY(saved.readHeader(path + ".head"));
+    QCOMPARE(saved.setor(), kept);
+    QCOMPARE(saved.responsavel_tecnico(), QString("Rui "));  // not in conflict: saved
+    QVERIFY(!QFile::exists(path + ".lock"));
 }
 
 QTEST_MAIN(MedidasTest)
