@@ -207,7 +207,7 @@ bool AtomicFile::finish(Ending ending)
         QFile written(m_file->fileName());
         if (!written.open(QIODevice::ReadOnly))
             return fail(written.errorString());
-        if (!syncToDisk(written))
+        if (m_durable && !syncToDisk(written))
             return fail(systemReason(errno));
         if (written.size() == 0 || !endsAsExpected(written, ending))
             return fail(whyIncomplete(m_destination));
@@ -215,7 +215,7 @@ bool AtomicFile::finish(Ending ending)
         const qint64 expected = m_file->pos();
         if (m_file->error() != QFileDevice::NoError || !m_file->flush())
             return fail(writeFailure(*m_file));
-        if (!syncToDisk(*m_file))
+        if (m_durable && !syncToDisk(*m_file))
             return fail(systemReason(errno));
         const qint64 onDisk = QFileInfo(m_file->fileName()).size();
         if (onDisk != expected) {

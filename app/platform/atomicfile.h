@@ -58,6 +58,11 @@ public:
     // together: finish every one of them, then commit each.
     bool finish(Ending ending = Ending::Any);
 
+    // Whether this file is synced to the disk before the rename (the
+    // default; see setSyncToDisk). A cache that is rebuilt when damaged
+    // need not wait for the disk.
+    void setDurable(bool durable) { m_durable = durable; }
+
     // The final path written (the destination, or the file its link names).
     QString destination() const { return m_destination; }
     // The system's reason for the last failure.
@@ -88,4 +93,5 @@ private:
     bool m_byName = false;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_durable = true;
 };

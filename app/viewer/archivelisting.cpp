@@ -2,9 +2,11 @@
 
 #include "data/measurementfileset.h"
 #include "data/measurementheader.h"
+#include "data/textfile.h"
 #include "platform/atomicfile.h"
 #include "platform/privatefolder.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -20,9 +22,11 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace ArchiveListing {
@@ -74,50 +78,144 @@ bool endsWithIgnoringCase(const char *name, size_t length, const char *suffix)
     return true;
 }
 
-// The header and results files of the folder, as QDir lists them with the
-// name filters "*.head" and "*.hist" and QDir::Files: regular files (or links
-// to them), names not starting with ".", extensions in any case.
-void scanFolder(const QString &dir, QVector<Found> *heads, QHash<QString, Stamp> *hists)
+// The folder being listed: its header files, as QDir lists them with the
+// name filter "*.head" and QDir::Files (regular files or links to them,
+// names not starting with ".", the extension in any case), and the files of
+// a measurement by name.
+class Folder
 {
+public:
+    explicit Folder(const QString &dir)
+        : m_dir(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'))
+    {
 #ifdef Q_OS_UNIX
-    // One readdir and one fstatat per candidate: a folder of 300 000 files
-    // is scanned in a fraction of what QFileInfo would take.
-    DIR *d = ::opendir(QFile::encodeName(dir).constData());
-    if (!d)
-        return;
-    const int fd = ::dirfd(d);
-    while (const dirent *entry = ::readdir(d)) {
-        const char *name = entry->d_name;
-        if (name[0] == '.')
-            continue;
-        const size_t length = std::strlen(name);
-        const bool head = endsWithIgnoringCase(name, length, MeasurementFileSet::headerExtension);
-        if (!head && !endsWithIgnoringCase(name, length, MeasurementFileSet::resultsExtension))
-            continue;
-        struct stat st;
-        if (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        Stamp stamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-                    quint64(st.st_ino)};
-        const QString decoded = QFile::decodeName(QByteArray::fromRawData(name, int(length)));
-        if (head)
-            heads->append({decoded, stamp});
-        else
-            hists->insert(decoded, stamp);
-    }
-    ::closedir(d);
-#else
-    QDirIterator it(dir, {QStringLiteral("*.head"), QStringLiteral("*.hist")}, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const Stamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0};
-        if (info.fileName().endsWith(QLatin1String(MeasurementFileSet::headerExtension), Qt::CaseInsensitive))
-            heads->append({info.fileName(), stamp});
-        else
-            hists->insert(info.fileName(), stamp);
-    }
+        m_handle = ::opendir(QFile::encodeName(dir).constData());
 #endif
+    }
+    ~Folder()
+    {
+#ifdef Q_OS_UNIX
+        if (m_handle)
+            ::closedir(m_handle);
+#endif
+    }
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    QVector<Found> headers()
+    {
+        QVector<Found> heads;
+#ifdef Q_OS_UNIX
+        // One readdir and one fstatat per header: a folder of 300 000 files
+        // is scanned in a fraction of what QFileInfo would take.
+        if (!m_handle)
+            return heads;
+        const int fd = ::dirfd(m_handle);
+        while (const dirent *entry = ::readdir(m_handle)) {
+            const char *name = entry->d_name;
+            const size_t length = std::strlen(name);
+            if (name[0] == '.' || !endsWithIgnoringCase(name, length, MeasurementFileSet::headerExtension))
+                continue;
+            struct stat st;
+            if (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            heads.append({QFile::decodeName(QByteArray::fromRawData(name, int(length))), stampOf(st)});
+        }
+#else
+        QDirIterator it(m_dir, {QStringLiteral("*.head")}, QDir::Files);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            heads.append({info.fileName(), Stamp{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0}});
+        }
+#endif
+        return heads;
+    }
+
+    // The stamp of a regular file of the folder, or none.
+    bool stamp(const QString &name, Stamp *stamp) const
+    {
+#ifdef Q_OS_UNIX
+        struct stat st;
+        if (!m_handle || ::fstatat(::dirfd(m_handle), QFile::encodeName(name).constData(), &st, 0) != 0
+            || !S_ISREG(st.st_mode))
+            return false;
+        *stamp = stampOf(st);
+        return true;
+#else
+        const QFileInfo info(m_dir + name);
+        if (!info.isFile())
+            return false;
+        *stamp = Stamp{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0};
+        return true;
+#endif
+    }
+
+    // What a reader's path form would read: a regular file of at most
+    // TextFile::maxFileSize(), opened once (no path lookups beyond it).
+    // False for a file that is gone or unreadable.
+    bool read(const QString &name, QByteArray *bytes) const
+    {
+#ifdef Q_OS_UNIX
+        if (!m_handle)
+            return false;
+        const int fd = ::openat(::dirfd(m_handle), QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= TextFile::maxFileSize();
+        if (ok) {
+            bytes->resize(int(st.st_size));
+            qint64 done = 0;
+            while (ok && done < st.st_size) {
+                const ssize_t n = ::read(fd, bytes->data() + done, size_t(st.st_size - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                ok = n > 0;
+                done += n;
+            }
+        }
+        ::close(fd);
+        return ok;
+#else
+        QFile file;
+        if (TextFile::openForReading(m_dir + name, &file) != TextFile::ReadStatus::Ok)
+            return false;
+        *bytes = file.readAll();
+        return file.error() == QFileDevice::NoError;
+#endif
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    static Stamp stampOf(const struct stat &st)
+    {
+        return Stamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     quint64(st.st_ino)};
+    }
+    DIR *m_handle = nullptr;
+#endif
+    QString m_dir;
+};
+
+MeasurementHeader readHeader(const Folder &folder, const QString &name)
+{
+    QByteArray bytes;
+    if (!folder.read(name, &bytes))
+        return MeasurementHeader();  // cleared, as for a file that cannot be read
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return MeasurementHeader::read(buffer);
+}
+
+ResultsSummary readResults(const Folder &folder, const QString &name)
+{
+    QByteArray bytes;
+    if (!folder.read(name, &bytes))
+        return ResultsSummary();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ResultsSummary::read(buffer);
 }
 
 // ---- The cache file.
@@ -130,6 +228,7 @@ constexpr quint32 kVersion = 1;
 
 struct CachedEntry
 {
+    QString name;
     Stamp head;
     QVector<QString> header;
     bool hasResults = false;
@@ -247,12 +346,12 @@ QString canonicalArchive(const QString &archiveDir)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
-// The entries of a valid cache of this archive, by header file name; empty
-// when there is none or it is damaged.
-QHash<QString, CachedEntry> readCache(const QString &file, const QString &archive, bool *valid)
+// The entries of a valid cache of this archive, in the order of the listing
+// that wrote it; empty when there is none or it is damaged.
+QVector<CachedEntry> readCache(const QString &file, const QString &archive, bool *valid)
 {
     *valid = false;
-    QHash<QString, CachedEntry> entries;
+    QVector<CachedEntry> entries;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return entries;
@@ -287,8 +386,8 @@ QHash<QString, CachedEntry> readCache(const QString &file, const QString &archiv
     entries.reserve(int(entryCount));
     bool good = true;
     for (quint32 e = 0; e < entryCount && in.ok() && good; ++e) {
-        const QString name = string(in.u32(), &good);
         CachedEntry entry;
+        entry.name = string(in.u32(), &good);
         entry.head = in.stamp();
         entry.header.resize(Medicao::HeaderFieldCount);
         for (QString &value : entry.header)
@@ -302,10 +401,10 @@ QHash<QString, CachedEntry> readCache(const QString &file, const QString &archiv
                     entry.results.setValue(ResultsSummary::Value(v), p, string(in.u32(), &good));
             }
         }
-        entries.insert(name, entry);
+        entries.append(std::move(entry));
     }
     if (!in.ok() || !good || !in.atEnd())
-        return QHash<QString, CachedEntry>();
+        return QVector<CachedEntry>();
     *valid = true;
     return entries;
 }
@@ -356,7 +455,11 @@ bool writeCache(const QString &file, const QString &archive, const QVector<Store
 
     if (!PrivateFolder::ensure(QFileInfo(file).path()))
         return false;
-    return AtomicFile::save(file, out.data());
+    // Whole or not at all, but not waited for on the disk: a cache damaged
+    // by a power cut is found out by its check and rebuilt.
+    AtomicFile cache(file);
+    cache.setDurable(false);
+    return cache.open() && cache.write(out.data()) && cache.commit();
 }
 
 } // namespace
@@ -400,9 +503,8 @@ QDate dateCell(const QString &value)
 QVector<StoredMeasurement> list(const QString &archiveDir, const Options &options, Counts *counts)
 {
     Counts done;
-    QVector<Found> heads;
-    QHash<QString, Stamp> hists;
-    scanFolder(archiveDir, &heads, &hists);
+    Folder folder(archiveDir);
+    QVector<Found> heads = folder.headers();
 
     // Newest first, ties by name, as QDir::Time sorts.
     std::sort(heads.begin(), heads.end(), [](const Found &a, const Found &b) {
@@ -413,11 +515,25 @@ QVector<StoredMeasurement> list(const QString &archiveDir, const Options &option
 
     const QString archive = canonicalArchive(archiveDir);
     const QString cachePath = options.cacheDir.isEmpty() ? QString() : cacheFile(options.cacheDir, archiveDir);
-    QHash<QString, CachedEntry> cached;
+    QVector<CachedEntry> cached;
     if (!cachePath.isEmpty())
         cached = readCache(cachePath, archive, &done.cacheUsed);
+    // The cache holds the last listing in its order, which is this one's
+    // while nothing changed: an entry is looked for at its own position
+    // first, by name only when that fails.
+    QHash<QString, int> cachedAt;
+    const auto findCached = [&](int position, const QString &name) -> CachedEntry * {
+        if (position < cached.size() && cached[position].name == name)
+            return &cached[position];
+        if (cachedAt.isEmpty()) {
+            cachedAt.reserve(cached.size());
+            for (int i = 0; i < cached.size(); ++i)
+                cachedAt.insert(cached[i].name, i);
+        }
+        const auto it = cachedAt.constFind(name);
+        return it == cachedAt.constEnd() ? nullptr : &cached[it.value()];
+    };
 
-    const QString folder = archiveDir.endsWith(QLatin1Char('/')) ? archiveDir : archiveDir + QLatin1Char('/');
     QVector<StoredMeasurement> rows;
     rows.reserve(heads.size());
     QVector<Stamp> headStamps, histStamps;
@@ -433,33 +549,32 @@ QVector<StoredMeasurement> list(const QString &archiveDir, const Options &option
         row.fileName = found.name;
         row.modifiedMs = found.stamp.modifiedNs / 1000000;
 
-        const auto entry = cached.constFind(found.name);
-        const bool known = entry != cached.constEnd();
-        if (known && entry->head == found.stamp) {
-            row.header = entry->header;
+        CachedEntry *entry = findCached(i, found.name);
+        if (entry && entry->head == found.stamp) {
+            row.header = std::move(entry->header);
         } else {
             // The header alone, the fast path for lists of many measurements.
-            row.header = MeasurementHeader::read(folder + found.name).values().toVector();
+            row.header = readHeader(folder, found.name).values().toVector();
             ++done.headersRead;
             changed = true;
         }
 
         const QString histName = MeasurementFileSet::baseName(found.name) + QLatin1String(MeasurementFileSet::resultsExtension);
-        const auto hist = hists.constFind(histName);
-        const bool withHist = hist != hists.constEnd();
+        Stamp hist;
+        const bool withHist = folder.stamp(histName, &hist);
         if (withHist) {
-            if (known && entry->hasResults && entry->hist == hist.value()) {
-                row.results = entry->results;
+            if (entry && entry->hasResults && entry->hist == hist) {
+                row.results = std::move(entry->results);
             } else {
-                row.results = ResultsSummary::read(folder + histName);
+                row.results = readResults(folder, histName);
                 ++done.resultsRead;
                 changed = true;
             }
-        } else if (known && entry->hasResults) {
+        } else if (entry && entry->hasResults) {
             changed = true;
         }
         headStamps.append(found.stamp);
-        histStamps.append(withHist ? hist.value() : Stamp());
+        histStamps.append(withHist ? hist : Stamp());
         hasHist.append(withHist);
         rows.append(std::move(row));
         if (options.progress && ((i + 1) % 256 == 0 || i + 1 == total))
@@ -467,6 +582,7 @@ QVector<StoredMeasurement> list(const QString &archiveDir, const Options &option
     }
     if (options.progress && total == 0)
         options.progress(0, 0);
+    cached.clear();
 
     if (!cachePath.isEmpty() && changed)
         done.cacheWritten = writeCache(cachePath, archive, rows, headStamps, histStamps, hasHist);
