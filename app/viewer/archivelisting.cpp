@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -61,6 +62,8 @@ struct Found
 {
     QString name;
     Stamp stamp;
+    bool withHist = false;  // BASE.hist is a regular file
+    Stamp hist;
 };
 
 bool endsWithIgnoringCase(const char *name, size_t length, const char *suffix)
@@ -102,15 +105,17 @@ public:
     Folder(const Folder &) = delete;
     Folder &operator=(const Folder &) = delete;
 
+    // The header files with their stamps and those of their .hist files.
     QVector<Found> headers()
     {
         QVector<Found> heads;
 #ifdef Q_OS_UNIX
-        // One readdir and one fstatat per header: a folder of 300 000 files
-        // is scanned in a fraction of what QFileInfo would take.
+        // One readdir, and one fstatat per header and per .hist: a folder of
+        // 300 000 files is scanned in a fraction of what QFileInfo would take.
         if (!m_handle)
             return heads;
         const int fd = ::dirfd(m_handle);
+        QByteArray hist;
         while (const dirent *entry = ::readdir(m_handle)) {
             const char *name = entry->d_name;
             const size_t length = std::strlen(name);
@@ -119,36 +124,38 @@ public:
             struct stat st;
             if (::fstatat(fd, name, &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
-            heads.append({QFile::decodeName(QByteArray::fromRawData(name, int(length))), stampOf(st)});
+            Found found{QFile::decodeName(QByteArray::fromRawData(name, int(length))), stampOf(st), false, Stamp()};
+            // The base name (before the first "."; the name does not start
+            // with one) + ".hist".
+            hist = QByteArray(name, int(std::strchr(name, '.') - name)) + MeasurementFileSet::resultsExtension;
+            if (::fstatat(fd, hist.constData(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+                found.withHist = true;
+                found.hist = stampOf(st);
+            }
+            heads.append(std::move(found));
         }
 #else
         QDirIterator it(m_dir, {QStringLiteral("*.head")}, QDir::Files);
         while (it.hasNext()) {
             it.next();
             const QFileInfo info = it.fileInfo();
-            heads.append({info.fileName(), Stamp{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0}});
+            Found found{info.fileName(), Stamp{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0}, false, Stamp()};
+            const QFileInfo hist(m_dir + MeasurementFileSet::baseName(info.fileName())
+                                 + QLatin1String(MeasurementFileSet::resultsExtension));
+            if (hist.isFile()) {
+                found.withHist = true;
+                found.hist = Stamp{hist.size(), hist.lastModified().toMSecsSinceEpoch() * 1000000, 0};
+            }
+            heads.append(std::move(found));
         }
 #endif
+        // Newest first, ties by name, as QDir::Time sorts.
+        std::sort(heads.begin(), heads.end(), [](const Found &a, const Found &b) {
+            if (a.stamp.modifiedNs != b.stamp.modifiedNs)
+                return a.stamp.modifiedNs > b.stamp.modifiedNs;
+            return a.name.compare(b.name) < 0;
+        });
         return heads;
-    }
-
-    // The stamp of a regular file of the folder, or none.
-    bool stamp(const QString &name, Stamp *stamp) const
-    {
-#ifdef Q_OS_UNIX
-        struct stat st;
-        if (!m_handle || ::fstatat(::dirfd(m_handle), QFile::encodeName(name).constData(), &st, 0) != 0
-            || !S_ISREG(st.st_mode))
-            return false;
-        *stamp = stampOf(st);
-        return true;
-#else
-        const QFileInfo info(m_dir + name);
-        if (!info.isFile())
-            return false;
-        *stamp = Stamp{info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000, 0};
-        return true;
-#endif
     }
 
     // What a reader's path form would read: a regular file of at most
@@ -504,20 +511,16 @@ QVector<StoredMeasurement> list(const QString &archiveDir, const Options &option
 {
     Counts done;
     Folder folder(archiveDir);
-    QVector<Found> heads = folder.headers();
-
-    // Newest first, ties by name, as QDir::Time sorts.
-    std::sort(heads.begin(), heads.end(), [](const Found &a, const Found &b) {
-        if (a.stamp.modifiedNs != b.stamp.modifiedNs)
-            return a.stamp.modifiedNs > b.stamp.modifiedNs;
-        return a.name.compare(b.name) < 0;
-    });
-
+    // The folder is scanned (its stamps are the system's work: most of a
+    // warm listing) while the cache is read.
+    QVector<Found> heads;
+    std::thread scan([&] { heads = folder.headers(); });
     const QString archive = canonicalArchive(archiveDir);
     const QString cachePath = options.cacheDir.isEmpty() ? QString() : cacheFile(options.cacheDir, archiveDir);
     QVector<CachedEntry> cached;
     if (!cachePath.isEmpty())
         cached = readCache(cachePath, archive, &done.cacheUsed);
+    scan.join();
     // The cache holds the last listing in its order, which is this one's
     // while nothing changed: an entry is looked for at its own position
     // first, by name only when that fails.
@@ -559,14 +562,14 @@ QVector<StoredMeasurement> list(const QString &archiveDir, const Options &option
             changed = true;
         }
 
-        const QString histName = MeasurementFileSet::baseName(found.name) + QLatin1String(MeasurementFileSet::resultsExtension);
-        Stamp hist;
-        const bool withHist = folder.stamp(histName, &hist);
+        const bool withHist = found.withHist;
+        const Stamp &hist = found.hist;
         if (withHist) {
             if (entry && entry->hasResults && entry->hist == hist) {
                 row.results = std::move(entry->results);
             } else {
-                row.results = readResults(folder, histName);
+                row.results = readResults(folder, MeasurementFileSet::baseName(found.name)
+                                                      + QLatin1String(MeasurementFileSet::resultsExtension));
                 ++done.resultsRead;
                 changed = true;
             }
