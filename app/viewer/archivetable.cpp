@@ -1,5 +1,7 @@
 #include "viewer/archivetable.h"
 
+#include <algorithm>
+
 ArchiveTableModel::ArchiveTableModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -36,24 +38,71 @@ void ArchiveTableModel::setRows(QVector<StoredMeasurement> rows)
     rows.clear();
     beginResetModel();
     m_rows.swap(made);
+    m_order = sortedOrder();
     endResetModel();
 }
 
-void ArchiveTableModel::updateRow(int row, const StoredMeasurement &measurement)
+void ArchiveTableModel::updateRow(int listed, const StoredMeasurement &measurement)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (listed < 0 || listed >= m_rows.size())
         return;
-    m_rows[row] = makeRow(measurement);
+    m_rows[listed] = makeRow(measurement);
+    const int row = int(m_order.indexOf(listed));
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
 int ArchiveTableModel::rowOf(const QString &fileName) const
 {
-    for (int r = 0; r < m_rows.size(); ++r) {
-        if (m_rows.at(r).stored.fileName == fileName)
+    for (int r = 0; r < m_order.size(); ++r) {
+        if (m_rows.at(m_order.at(r)).stored.fileName == fileName)
             return r;
     }
     return -1;
+}
+
+int ArchiveTableModel::listedOf(const QString &fileName) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).stored.fileName == fileName)
+            return i;
+    }
+    return -1;
+}
+
+QVector<int> ArchiveTableModel::sortedOrder() const
+{
+    QVector<int> order(m_rows.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (m_sortColumn < 0 || m_sortColumn >= ColumnCount)
+        return order;
+    // Stable on the listing's order: equal cells stay in Id order.
+    const int column = m_sortColumn;
+    if (m_sortOrder == Qt::AscendingOrder)
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lessThan(column, a, b); });
+    else
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lessThan(column, b, a); });
+    return order;
+}
+
+void ArchiveTableModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QVector<int> previous = m_order;
+    m_order = sortedOrder();
+    // Persistent indexes (the selection) follow their rows.
+    QVector<int> rowOfListed(m_order.size());
+    for (int r = 0; r < m_order.size(); ++r)
+        rowOfListed[m_order[r]] = r;
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(index.row() < previous.size() ? this->index(rowOfListed[previous[index.row()]], index.column()) : QModelIndex());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int ArchiveTableModel::rowCount(const QModelIndex &parent) const
@@ -82,13 +131,14 @@ const QString &ArchiveTableModel::text(const Row &row, int column) const
 
 QVariant ArchiveTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_order.size())
         return QVariant();
-    const Row &row = m_rows.at(index.row());
+    const int listed = m_order.at(index.row());
+    const Row &row = m_rows.at(listed);
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == IdColumn)
-            return index.row() + 1;
+            return listed + 1;
         if (index.column() == DateColumn)
             return row.date;
         return text(row, index.column());
@@ -141,7 +191,9 @@ bool ArchiveFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) co
     return m_filter.isEmpty() || m_filter.matches(m_source->searchKey(sourceRow), m_source->date(sourceRow));
 }
 
-bool ArchiveFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+void ArchiveFilterModel::sort(int column, Qt::SortOrder order)
 {
-    return m_source->lessThan(left.column(), left.row(), right.row());
+    // The model orders its rows; this proxy keeps them in its order.
+    m_source->sort(column, order);
+    QSortFilterProxyModel::sort(-1, order);
 }

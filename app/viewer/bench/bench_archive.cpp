@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -125,9 +126,14 @@ int main(int argc, char **argv)
         ArchiveTableModel model;
         model.setHeaderLabels(QVector<QString>(ArchiveTableModel::ColumnCount, QStringLiteral("c")).toList());
         ArchiveFilterModel proxy(&model);
+        // Set up as the viewer sets up its table.
         QTableView view;
         view.resize(1300, 400);
         view.setModel(&proxy);
+        view.verticalHeader()->setDefaultSectionSize(10);
+        view.verticalHeader()->hide();
+        view.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.setSortingEnabled(true);
         view.show();
         QCoreApplication::processEvents();

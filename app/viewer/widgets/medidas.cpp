@@ -499,12 +499,12 @@ void Medidas::showSavedRow()
     const QString observations = Identification::shown(headerRecord->observacoes());
     if (ui->textEdit_Observacao->toPlainText() != observations)
         fillObservations();
-    const int row = model->rowOf(currentFileName);
-    if (row < 0)
+    const int listed = model->listedOf(currentFileName);
+    if (listed < 0)
         return;
-    StoredMeasurement measurement = model->measurement(row);
+    StoredMeasurement measurement = model->measurement(listed);
     measurement.header = headerRecord->headerValues().toVector();
-    model->updateRow(row, measurement);
+    model->updateRow(listed, measurement);
 }
 
 QString Medidas::wrappedObservationText(QTextDocument *document)
