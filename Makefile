@@ -16,7 +16,10 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Only what the first window needs: dosedesk (with what it loads at run time,
+# all compiled in) and dosedesk-cli; make test builds the rest.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target dosedesk dosedesk-cli
 	@$(BUILD)/app/dosedesk --demo
 
 # Debian packages of every deliverable, into $(BUILD)/packages/.

@@ -4,7 +4,7 @@
 #include "data/configsettings.h"
 #include "data/medicao.h"
 #include "platform/clock.h"
-#include "shell/widgets/messageboxes.h"
+#include "platform/widgets/messageboxes.h"
 
 #include <QDate>
 #include <QTime>

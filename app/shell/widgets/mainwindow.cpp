@@ -1,5 +1,4 @@
 #include "shell/widgets/mainwindow.h"
-#include "shell/widgets/darklook.h"
 #include "ui_mainwindow.h"
 
 #include "data/widgets/config.h"
@@ -13,10 +12,11 @@
 #include "platform/mountedvolumes.h"
 #include "platform/privatefolder.h"
 #include "platform/processrunner.h"
+#include "platform/widgets/darklook.h"
 #include "platform/widgets/filedialogs.h"
+#include "platform/widgets/messageboxes.h"
 #include "shell/language.h"
 #include "shell/startupoptions.h"
-#include "shell/widgets/messageboxes.h"
 #include "shell/widgets/sobre.h"
 #include "shell/widgets/updatemessagebox.h"
 

@@ -1,6 +1,6 @@
 #include "shell/widgets/updatemessagebox.h"
 
-#include "shell/widgets/messageboxes.h"
+#include "platform/widgets/messageboxes.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -3,9 +3,9 @@
 
 #include "data/medicao.h"
 #include "platform/localpaths.h"
+#include "platform/widgets/darklook.h"
+#include "platform/widgets/messageboxes.h"
 #include "report/widgets/relatorio.h"
-#include "shell/widgets/darklook.h"
-#include "shell/widgets/messageboxes.h"
 #include "viewer/archivetable.h"
 #include "viewer/identification.h"
 

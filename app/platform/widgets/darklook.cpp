@@ -1,4 +1,4 @@
-#include "shell/widgets/darklook.h"
+#include "platform/widgets/darklook.h"
 
 #include <QCheckBox>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "shell/widgets/messageboxes.h"
+#include "platform/widgets/messageboxes.h"
 
 #include <QPushButton>
 #include <QCoreApplication>
