@@ -90,12 +90,8 @@ int runIdentify(const QCommandLineParser &parser)
         }
     }
 
-    JsonObject header;
-    const QStringList values = record.headerValues();
-    for (int i = 0; i < Medicao::HeaderFieldCount; ++i)
-        header.add(Medicao::headerKeys().at(i), values.at(i));
     JsonObject doc;
-    doc.add(QStringLiteral("cabecalho"), header);
+    doc.add(QStringLiteral("cabecalho"), headerJson(record));
     printOut(doc.toJson());
     return ExitOk;
 }

@@ -1,5 +1,7 @@
 #include "cli/json.h"
 
+#include "data/medicao.h"
+
 QString jsonString(const QString &text)
 {
     QString out;
@@ -82,4 +84,13 @@ QByteArray jsonArray(const QVector<JsonObject> &objects)
     }
     out += QLatin1String("]\n");
     return out.toUtf8();
+}
+
+JsonObject headerJson(const Medicao &record)
+{
+    JsonObject header;
+    const QStringList values = record.headerValues();
+    for (int i = 0; i < Medicao::HeaderFieldCount; ++i)
+        header.add(Medicao::headerKeys().at(i), values.at(i));
+    return header;
 }

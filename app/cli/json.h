@@ -32,3 +32,8 @@ private:
 QString jsonString(const QString &text);
 // An array of objects, one after the other, as toJson() writes one.
 QByteArray jsonArray(const QVector<JsonObject> &objects);
+
+class Medicao;
+// The 23 header fields of a record by their keys, in file order ("cabecalho"
+// of dump and identify).
+JsonObject headerJson(const Medicao &record);

@@ -40,6 +40,20 @@ QStringList flat(const QVector<StoredMeasurement> &rows)
     return out;
 }
 
+// An archive of generated measurements, seeds 1..count.
+bool makeArchive(const QString &archive, quint32 count)
+{
+    for (quint32 seed = 1; seed <= count; ++seed) {
+        Fixtures::MeasurementOptions o;
+        o.seed = seed;
+        o.samples = 5;
+        o.identification = true;
+        if (Fixtures::writeMeasurement(archive, o).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 QByteArray header(const QByteArray &name, const QByteArray &date, const QByteArray &start,
                   const QByteArray &duration)
 {
@@ -165,13 +179,7 @@ void ArchiveListingTest::cacheReadsOnlyWhatChanged()
 {
     QTemporaryDir dir, cache;
     const QString archive = dir.filePath("arquivo");
-    for (quint32 seed = 1; seed <= 5; ++seed) {
-        Fixtures::MeasurementOptions o;
-        o.seed = seed;
-        o.samples = 5;
-        o.identification = true;
-        QVERIFY(!Fixtures::writeMeasurement(archive, o).isEmpty());
-    }
+    QVERIFY(makeArchive(archive, 5));
     const ArchiveListing::Options options{cache.path(), {}};
     ArchiveListing::Counts counts;
     // Whatever the cache spared, the rows are those of a fresh read.
@@ -242,9 +250,7 @@ void ArchiveListingTest::cacheIsNeverInTheArchive()
 {
     QTemporaryDir dir, cache;
     const QString archive = dir.filePath("arquivo");
-    Fixtures::MeasurementOptions o;
-    o.samples = 5;
-    QVERIFY(!Fixtures::writeMeasurement(archive, o).isEmpty());
+    QVERIFY(makeArchive(archive, 1));
     const QStringList before = QDir(archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
 
     // A cache that cannot be written (its folder is a file) costs only speed.
@@ -275,12 +281,7 @@ void ArchiveListingTest::damagedCacheIsRebuilt()
     QFETCH(int, damage);
     QTemporaryDir dir, cache;
     const QString archive = dir.filePath("arquivo");
-    for (quint32 seed = 1; seed <= 3; ++seed) {
-        Fixtures::MeasurementOptions o;
-        o.seed = seed;
-        o.samples = 5;
-        QVERIFY(!Fixtures::writeMeasurement(archive, o).isEmpty());
-    }
+    QVERIFY(makeArchive(archive, 3));
     const ArchiveListing::Options options{cache.path(), {}};
     const QStringList fresh = flat(ArchiveListing::list(archive, options));
     const QString file = ArchiveListing::cacheFile(cache.path(), archive);
