@@ -13,6 +13,7 @@ extern const Command csvCommand;
 extern const Command reportCommand;
 extern const Command listCommand;
 extern const Command identifyCommand;
+extern const Command verifyCommand;
 
 const QList<const Command *> &commands()
 {
@@ -30,6 +31,7 @@ const QList<const Command *> &commands()
         &reportCommand,
         &listCommand,
         &identifyCommand,
+        &verifyCommand,
     };
     return all;
 }

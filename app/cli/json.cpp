@@ -2,6 +2,10 @@
 
 #include "data/medicao.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 QString jsonString(const QString &text)
 {
     QString out;
@@ -27,9 +31,17 @@ QString jsonString(const QString &text)
     return out;
 }
 
+void JsonObject::appendLeaf(const QString &key, const QString &json)
+{
+    Entry e;
+    e.key = key;
+    e.leaf = json;
+    m_entries.append(e);
+}
+
 void JsonObject::add(const QString &key, const QString &value)
 {
-    m_entries.append({key, jsonString(value), {}});
+    appendLeaf(key, jsonString(value));
 }
 
 void JsonObject::add(const QString &key, const QVector<QString> &values)
@@ -41,17 +53,64 @@ void JsonObject::add(const QString &key, const QVector<QString> &values)
         text += jsonString(values.at(i));
     }
     text += QLatin1Char(']');
-    m_entries.append({key, text, {}});
+    appendLeaf(key, text);
 }
 
 void JsonObject::addNull(const QString &key)
 {
-    m_entries.append({key, QStringLiteral("null"), {}});
+    appendLeaf(key, QStringLiteral("null"));
 }
 
 void JsonObject::add(const QString &key, const JsonObject &object)
 {
-    m_entries.append({key, QString(), {object}});
+    Entry e;
+    e.key = key;
+    e.object = {object};
+    m_entries.append(e);
+}
+
+void JsonObject::add(const QString &key, double number)
+{
+    appendLeaf(key, std::isfinite(number) ? QString::number(number, 'g', QLocale::FloatingPointShortest)
+                                          : QStringLiteral("null"));
+}
+
+void JsonObject::add(const QString &key, int number)
+{
+    appendLeaf(key, QString::number(number));
+}
+
+void JsonObject::addBool(const QString &key, bool value)
+{
+    appendLeaf(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void JsonObject::add(const QString &key, const QVector<JsonObject> &objects)
+{
+    Entry e;
+    e.key = key;
+    e.objects = objects;
+    e.isArray = true;
+    m_entries.append(e);
+}
+
+QString JsonObject::renderArray(const QVector<JsonObject> &objects, int indent)
+{
+    if (objects.isEmpty())
+        return QStringLiteral("[]");
+    const QString pad(2 * (indent + 1), QLatin1Char(' '));
+    QString out = QStringLiteral("[\n");
+    for (int i = 0; i < objects.size(); ++i) {
+        out += pad + objects.at(i).render(indent + 1);
+        out += i + 1 < objects.size() ? QLatin1String(",\n") : QLatin1String("\n");
+    }
+    out += QString(2 * indent, QLatin1Char(' ')) + QLatin1Char(']');
+    return out;
+}
+
+QByteArray JsonObject::toJson(const QVector<JsonObject> &objects)
+{
+    return (renderArray(objects, 0) + QLatin1Char('\n')).toUtf8();
 }
 
 QString JsonObject::render(int indent) const
@@ -61,7 +120,8 @@ QString JsonObject::render(int indent) const
     for (int i = 0; i < m_entries.size(); ++i) {
         const Entry &e = m_entries.at(i);
         out += pad + jsonString(e.key) + QLatin1String(": ")
-               + (e.object.isEmpty() ? e.leaf : e.object.first().render(indent + 1));
+               + (e.isArray ? renderArray(e.objects, indent + 1)
+                  : e.object.isEmpty() ? e.leaf : e.object.first().render(indent + 1));
         out += i + 1 < m_entries.size() ? QLatin1String(",\n") : QLatin1String("\n");
     }
     out += QString(2 * indent, QLatin1Char(' ')) + QLatin1Char('}');
@@ -71,19 +131,6 @@ QString JsonObject::render(int indent) const
 QByteArray JsonObject::toJson() const
 {
     return (render(0) + QLatin1Char('\n')).toUtf8();
-}
-
-QByteArray jsonArray(const QVector<JsonObject> &objects)
-{
-    if (objects.isEmpty())
-        return "[]\n";
-    QString out = QStringLiteral("[\n");
-    for (int i = 0; i < objects.size(); ++i) {
-        out += QLatin1String("  ") + objects.at(i).render(1);
-        out += i + 1 < objects.size() ? QLatin1String(",\n") : QLatin1String("\n");
-    }
-    out += QLatin1String("]\n");
-    return out.toUtf8();
 }
 
 JsonObject headerJson(const Medicao &record)

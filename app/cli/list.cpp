@@ -79,7 +79,7 @@ QByteArray asJson(const QVector<StoredMeasurement> &rows)
         }
         objects.append(o);
     }
-    return jsonArray(objects);
+    return JsonObject::toJson(objects);
 }
 
 QByteArray asCsv(const QVector<StoredMeasurement> &rows, bool excel)

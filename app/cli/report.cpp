@@ -136,6 +136,21 @@ int runReport(const QCommandLineParser &parser)
         ReportPages report;
         report.readFiles(head.path(), samples.ok() ? samples.path() : QString(),
                          results.ok() ? results.path() : QString());
+        // The technician's excluded stretches add the page of recomputed
+        // results; one that cannot be read says so there.
+        const QByteArray exclusionsPath = job.nativeBase + MeasurementFileSet::exclusionsExtension;
+        if (::access(exclusionsPath.constData(), F_OK) == 0) {
+            const InputFile exclusions(exclusionsPath);
+            QString why = exclusions.error();
+            if (!exclusions.ok() || !report.readExclusions(exclusions.path(), &why)) {
+                if (exclusions.ok())
+                    why = QStringLiteral("%1: %2").arg(QFile::decodeName(exclusionsPath), why);
+                else
+                    report.readExclusions(QFile::decodeName(exclusionsPath));
+                progress.clear();
+                printError(cmd, QStringLiteral("note: %1; the recomputed page says so").arg(why));
+            }
+        }
         const QList<QPixmap> charts = Charts::renderReportPictures(report.measurement(), report.measurement());
         const ReportPages::Outcome outcome = report.writeReport(job.out, charts, profiles);
         if (outcome != ReportPages::Outcome::Written) {

@@ -84,7 +84,12 @@ struct ProfileResults
     double lmax = 0, lmin = 0;
     int tlmax = 0, tlmin = 0;
     int exceedances = 0;
+    bool counted = false; // any sample counted: the levels exist
+    bool dosed = false;   // a dose above zero: the averages derived from it exist
 };
+
+// The work shift the header states ("8:0"), in minutes.
+constexpr double kShiftMinutes = 480;
 
 // The dosimeter arithmetic, on the samples taken while not paused: dose
 // against an 8-hour criterion, and the averages derived from it.
@@ -119,12 +124,15 @@ ProfileResults evaluate(const Profile &p, const QVector<double> &levels,
     }
     if (minutes <= 0)
         return r;
+    r.counted = true;
+    r.dosed = dose > 0;
     const double q = p.exchange / std::log10(2.0);
     r.dose = 100.0 * dose;
-    r.doseProjected = r.dose * 480.0 / minutes;
-    r.lavg = dose > 0 ? p.criterion + q * std::log10(dose * 480.0 / minutes) : 0.0;
-    r.twa = dose > 0 ? p.criterion + q * std::log10(dose) : 0.0;
-    r.ptwa = dose > 0 ? p.criterion + q * std::log10(dose * 480.0 / minutes) : 0.0;
+    r.doseProjected = r.dose * kShiftMinutes / minutes;
+    // With no dose there is no average level to state: those stay blank.
+    r.lavg = r.dosed ? p.criterion + q * std::log10(dose * 480.0 / minutes) : 0.0;
+    r.twa = r.dosed ? p.criterion + q * std::log10(dose) : 0.0;
+    r.ptwa = r.dosed ? p.criterion + q * std::log10(dose * kShiftMinutes / minutes) : 0.0;
     const double leq = 10.0 * std::log10(energy / minutes);
     r.ne = leq;
     r.nen = leq + 10.0 * std::log10(minutes / 480.0);
@@ -132,6 +140,10 @@ ProfileResults evaluate(const Profile &p, const QVector<double> &levels,
     r.exph = minutes / 60.0 * 4e-10 * std::pow(10.0, leq / 10.0);
     return r;
 }
+
+// What the instrument writes for a value it does not have (a reader drops
+// an empty field, which would shift the other profiles' values).
+const QString kBlank = QStringLiteral("-");
 
 QString line(const QStringList &fields) { return fields.join(QLatin1Char(';')) + QLatin1String(";\n"); }
 
@@ -231,20 +243,24 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
     auto timeOf = [&](int i) { return i < times.size() ? times.at(i) : QStringLiteral("00:00:00"); };
 
     QString hist = QStringLiteral("Resultados;%1;\n").arg(base);
+    // Levels need a counted sample; the averages derived from the dose need a dose.
+    auto levelOrBlank = [](double v, bool exists) { return exists ? dB(v) : kBlank; };
     hist += row("dose", [](const ProfileResults &r) { return dB(r.dose); });
     hist += row("dose_projetada", [](const ProfileResults &r) { return dB(r.doseProjected); });
-    hist += row("lavg", [](const ProfileResults &r) { return dB(r.lavg); });
-    hist += row("ne", [](const ProfileResults &r) { return dB(r.ne); });
-    hist += row("nen", [](const ProfileResults &r) { return dB(r.nen); });
-    hist += row("twa", [](const ProfileResults &r) { return dB(r.twa); });
+    hist += row("lavg", [&](const ProfileResults &r) { return levelOrBlank(r.lavg, r.dosed); });
+    hist += row("ne", [&](const ProfileResults &r) { return levelOrBlank(r.ne, r.counted); });
+    hist += row("nen", [&](const ProfileResults &r) { return levelOrBlank(r.nen, r.counted); });
+    hist += row("twa", [&](const ProfileResults &r) { return levelOrBlank(r.twa, r.dosed); });
     hist += line({QStringLiteral("filtro"), QStringLiteral("a"), QStringLiteral("a"), s.ponderacao_frequencia});
     hist += line({QStringLiteral("ponderacao_tempo"), QStringLiteral("s"), QStringLiteral("s"), s.ponderacao_tempo});
-    hist += row("lmax", [](const ProfileResults &r) { return dB(r.lmax); });
-    hist += row("tlmax", [&](const ProfileResults &r) { return timeOf(r.tlmax); });
-    hist += row("lmin", [](const ProfileResults &r) { return dB(r.lmin); });
-    hist += row("tlmin", [&](const ProfileResults &r) { return timeOf(r.tlmin); });
-    hist += row("ptwa", [](const ProfileResults &r) { return dB(r.ptwa); });
-    hist += row("exp", [](const ProfileResults &r) { return QString::number(r.exph, 'f', 2); });
+    hist += row("lmax", [&](const ProfileResults &r) { return levelOrBlank(r.lmax, r.counted); });
+    hist += row("tlmax", [&](const ProfileResults &r) { return r.counted ? timeOf(r.tlmax) : kBlank; });
+    hist += row("lmin", [&](const ProfileResults &r) { return levelOrBlank(r.lmin, r.counted); });
+    hist += row("tlmin", [&](const ProfileResults &r) { return r.counted ? timeOf(r.tlmin) : kBlank; });
+    hist += row("ptwa", [&](const ProfileResults &r) { return levelOrBlank(r.ptwa, r.dosed); });
+    hist += row("exp", [](const ProfileResults &r) {
+        return r.counted ? QString::number(r.exph, 'f', 2) : kBlank;
+    });
     // Exceedances last a fraction of a second to a few seconds each.
     auto exceedanceMs = [&](int count) {
         qint64 ms = 0;
@@ -280,7 +296,7 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
         ident(kTechnicians),
         ident(kCompanies),
         ident(kEmployees),
-        QStringLiteral("8:0"),
+        QStringLiteral("%1:0").arg(int(kShiftMinutes) / 60),
         ident(kSectors),
         start.date().toString(QStringLiteral("dd/MM/yyyy")),
         start.time().toString(QStringLiteral("hh:mm:ss")),

@@ -13,6 +13,7 @@ const QVector<MeasurementFileSet::Kind> &MeasurementFileSet::kinds()
         {headerExtension, true, "Arquivos da Medida", "*.head"},
         {samplesExtension, true, "Dados da Medida", "*dat"},
         {resultsExtension, true, "Dados da Resultante", "*hist"},
+        {exclusionsExtension, true, nullptr, nullptr, true},
         {lockExtension, false, nullptr, nullptr},
     };
     return all;
@@ -46,8 +47,25 @@ QStringList MeasurementFileSet::headerNameFilters()
 QStringList MeasurementFileSet::nameFilters()
 {
     QStringList out;
-    for (const char *extension : travellingExtensions())
-        out << QLatin1Char('*') + QLatin1String(extension);
+    for (const Kind &kind : kinds()) {
+        if (kind.travels && !kind.companion)
+            out << QLatin1Char('*') + QLatin1String(kind.extension);
+    }
+    return out;
+}
+
+QStringList MeasurementFileSet::companionsOf(const QString &headerPath)
+{
+    const QFileInfo header(headerPath);
+    const QString name = header.fileName();
+    if (!isHeaderName(name) || baseName(name) + QLatin1String(headerExtension) != name)
+        return {};
+    const MeasurementFileSet set = inFolder(header.path(), name);
+    QStringList out;
+    for (const Kind &kind : kinds()) {
+        if (kind.travels && kind.companion && QFileInfo(set.path(kind.extension)).isFile())
+            out << set.path(kind.extension);
+    }
     return out;
 }
 

@@ -5,7 +5,8 @@
 
 // The files of one measurement, all named BASE + an extension: the header
 // BASE.head, which makes a measurement (listings look for headers only), the
-// samples BASE.dat and the results BASE.hist. Every place that names, lists,
+// samples BASE.dat and the results BASE.hist written by the instrument, and
+// the exclusions BASE.excl that the viewer writes beside them. Every place that names, lists,
 // copies or removes a measurement's files asks this class, so that a new
 // per-measurement file is one entry in kinds().
 class MeasurementFileSet
@@ -14,6 +15,7 @@ public:
     static constexpr const char *headerExtension = ".head";
     static constexpr const char *samplesExtension = ".dat";
     static constexpr const char *resultsExtension = ".hist";
+    static constexpr const char *exclusionsExtension = ".excl";
     // The lock of a measurement being written (MeasurementLock); it never
     // travels and listings never show it.
     static constexpr const char *lockExtension = ".lock";
@@ -26,6 +28,11 @@ public:
         // The import and export choosers' filter for this kind alone, or none.
         const char *chooserName;
         const char *chooserPattern;
+        // Written by this application beside the instrument's files: never
+        // on an instrument, not offered by the choosers, but carried along
+        // with its header when that is imported or exported, and removed
+        // with its measurement.
+        bool companion = false;
     };
     // Header first; the order in which a measurement's files are named.
     static const QVector<Kind> &kinds();
@@ -40,8 +47,13 @@ public:
 
     // "*.head": what a listing of measurements looks for.
     static QStringList headerNameFilters();
-    // "*.head", "*.dat", "*.hist": every file that travels.
+    // "*.head", "*.dat", "*.hist": every instrument file that travels (the
+    // instrument's folder, the choosers).
     static QStringList nameFilters();
+    // The companions of a header file chosen to be copied that exist beside
+    // it (its BASE.excl), or none when the path names no header of its own
+    // base ("a.b.head" has none).
+    static QStringList companionsOf(const QString &headerPath);
     // The one filter of the import and export choosers: all travelling files,
     // then each kind that has a filter of its own.
     static QString chooserFilter();
@@ -57,7 +69,9 @@ public:
     QString header() const { return path(headerExtension); }
     QString samples() const { return path(samplesExtension); }
     QString results() const { return path(resultsExtension); }
-    // Every file that travels, header first, whether it exists or not.
+    QString exclusions() const { return path(exclusionsExtension); }
+    // Every file that travels, header first, companions last, whether it
+    // exists or not.
     QStringList paths() const;
     // Those of paths() that are regular files now.
     QStringList existing() const;

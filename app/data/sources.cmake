@@ -9,4 +9,7 @@ set(DOSEDESK_DATA_SOURCES
   medicao.cpp
   configsettings.cpp
   fixtures.cpp
+  decimaltext.cpp
+  exclusions.cpp
+  recomputation.cpp
 )

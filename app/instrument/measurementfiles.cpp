@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QMap>
 
-#include <algorithm>
 
 namespace MeasurementFiles {
 
@@ -62,33 +61,92 @@ QStringList deleteMeasurementFiles(const QString &dir)
     return removed;
 }
 
+namespace {
+
+// The chosen files, each header followed by the companions beside it (its
+// exclusions) that were not chosen themselves.
+QStringList withCompanions(const QStringList &files)
+{
+    QStringList out;
+    for (const QString &file : files) {
+        out << file;
+        for (const QString &companion : MeasurementFileSet::companionsOf(file)) {
+            if (!files.contains(companion) && !out.contains(companion))
+                out << companion;
+        }
+    }
+    return out;
+}
+
+// Copies each file into folder (which ends with "/"); a companion only
+// when its header was copied, so that an archive's measurement never gets
+// another one's exclusions.
+QStringList copyInto(const QStringList &files, const QString &folder, bool logCopies)
+{
+    QStringList created;
+    QStringList skippedHeaders;
+    for (const QString &file : withCompanions(files)) {
+        const QString target = folder + QFileInfo(file).fileName();
+        const bool companion = !files.contains(file);
+        if (companion && !created.contains(folder + QFileInfo(file).completeBaseName()
+                                           + QLatin1String(MeasurementFileSet::headerExtension)))
+            continue;
+        if (copyWithoutReplacing(file, target)) {
+            if (logCopies)
+                qDebug().noquote() << " foi criado no :" + file + " --> E no: " + target;
+            created << target;
+        }
+    }
+    return created;
+}
+
+} // namespace
+
 QStringList importInto(const QStringList &files, const QString &archiveDir)
 {
-    // Measurement by measurement (in the order first named), its header last.
-    QMap<int, QString> firstSeen;
+    // Measurement by measurement (in the order first named), under its lock:
+    // its other files first, its header last, renamed into place, so that a
+    // listing never meets a half set. A companion not chosen (the
+    // exclusions) comes only with its header.
+    QStringList bases;
     QMap<QString, QStringList> byBase;
-    for (const QString &file : files) {
+    for (const QString &file : withCompanions(files)) {
         const QString base = MeasurementFileSet::baseName(QFileInfo(file).fileName());
         if (!byBase.contains(base))
-            firstSeen.insert(firstSeen.size(), base);
+            bases << base;
         byBase[base] << file;
     }
     QStringList created;
-    for (const QString &base : qAsConst(firstSeen)) {
-        QStringList group = byBase.value(base);
-        std::stable_partition(group.begin(), group.end(), [](const QString &file) {
-            return !MeasurementFileSet::isHeaderName(QFileInfo(file).fileName());
-        });
+    for (const QString &base : qAsConst(bases)) {
         MeasurementLock lock(MeasurementFileSet(archiveDir + base));
         if (!lock.acquire())
             continue;
-        for (const QString &file : qAsConst(group)) {
+        const QStringList group = byBase.value(base);
+        QStringList newHeaders;
+        for (const QString &file : group) {
             const QString target = archiveDir + QFileInfo(file).fileName();
-            const bool header = MeasurementFileSet::isHeaderName(QFileInfo(file).fileName());
-            if (header ? copyIntoPlace(file, target) : copyWithoutReplacing(file, target)) {
-                qDebug().noquote() << " foi criado no :" + file + " --> E no: " + target;
-                created << target;
-            }
+            if (MeasurementFileSet::isHeaderName(target) && !QFileInfo::exists(target))
+                newHeaders << target;
+        }
+        const auto copied = [&](const QString &file, const QString &target) {
+            qDebug().noquote() << " foi criado no :" + file + " --> E no: " + target;
+            created << target;
+        };
+        for (const QString &file : group) {
+            const QString target = archiveDir + QFileInfo(file).fileName();
+            if (MeasurementFileSet::isHeaderName(target))
+                continue;
+            const bool companion = !files.contains(file);
+            if (companion && !newHeaders.contains(archiveDir + QFileInfo(file).completeBaseName()
+                                                  + QLatin1String(MeasurementFileSet::headerExtension)))
+                continue;
+            if (copyWithoutReplacing(file, target))
+                copied(file, target);
+        }
+        for (const QString &file : group) {
+            const QString target = archiveDir + QFileInfo(file).fileName();
+            if (MeasurementFileSet::isHeaderName(target) && copyIntoPlace(file, target))
+                copied(file, target);
         }
     }
     return created;
@@ -96,15 +154,9 @@ QStringList importInto(const QStringList &files, const QString &archiveDir)
 
 QStringList exportTo(const QStringList &files, const QString &folder)
 {
-    QStringList created;
     if (folder.isEmpty())
-        return created;
-    for (const QString &file : files) {
-        const QString target = folder + QLatin1Char('/') + QFileInfo(file).fileName();
-        if (copyWithoutReplacing(file, target))
-            created << target;
-    }
-    return created;
+        return {};
+    return copyInto(files, folder + QLatin1Char('/'), false);
 }
 
 } // namespace MeasurementFiles

@@ -30,11 +30,13 @@ QStringList deleteMeasurementFiles(const QString &dir);
 
 // Import: copies each file to archiveDir + its file name (archiveDir ends
 // with "/"), measurement by measurement under its lock, each one's header
-// last; returns the files created.
+// last; a header copied brings the exclusions beside it along
+// (MeasurementFileSet::companionsOf). Returns the files created.
 QStringList importInto(const QStringList &files, const QString &archiveDir);
 
-// Export: copies each file to folder + "/" + its file name. An empty folder
-// (a cancelled chooser) copies nothing. Returns the files created.
+// Export: copies each file to folder + "/" + its file name, a header with
+// its companions as the import does. An empty folder (a cancelled chooser)
+// copies nothing. Returns the files created.
 QStringList exportTo(const QStringList &files, const QString &folder);
 
 } // namespace MeasurementFiles

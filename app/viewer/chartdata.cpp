@@ -1,51 +1,13 @@
 #include "viewer/chartdata.h"
 
+#include "data/decimaltext.h"
+#include "data/exclusions.h"
 #include "data/medicao.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace ChartData {
-
-namespace {
-
-// The instrument writes plain decimals ("85.3"). Up to 15 digits with at most
-// 22 after the point, the digits as an integer and the power of ten are both
-// exact doubles, so one division gives the correctly rounded value, the one
-// toDouble() gives, at a fraction of its cost. False for any other form.
-bool plainDecimal(const QString &text, double *value)
-{
-    const int size = text.size();
-    const QChar *c = text.constData();
-    int i = 0;
-    const bool negative = size > 0 && c[0] == QLatin1Char('-');
-    if (negative)
-        ++i;
-    qint64 mantissa = 0;
-    int digits = 0, decimals = -1;
-    for (; i < size; ++i) {
-        const ushort u = c[i].unicode();
-        if (u >= '0' && u <= '9') {
-            mantissa = mantissa * 10 + (u - '0');
-            ++digits;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (u == '.' && decimals < 0 && digits > 0) {
-            decimals = 0;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || digits > 15 || decimals == 0 || decimals > 22)
-        return false;
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double magnitude = double(mantissa) / powers[std::max(decimals, 0)];
-    *value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-} // namespace
 
 double chartValue(const QString &text)
 {
@@ -59,7 +21,7 @@ QVector<double> chartValues(const QVector<QString> &texts)
     values.reserve(texts.size());
     for (const QString &text : texts) {
         double value;
-        values.append(plainDecimal(text, &value) ? value : chartValue(text));
+        values.append(DecimalText::parsePlain(text, &value) ? value : chartValue(text));
     }
     return values;
 }
@@ -104,6 +66,25 @@ QVector<double> histogramClassTimes(const QVector<QString> &levels, double perio
         }
     }
     return times;
+}
+
+QVector<QPair<int, int>> excludedRuns(const QVector<QString> &times, const QVector<ExcludedRange> &ranges)
+{
+    QVector<QPair<int, int>> runs;
+    if (ranges.isEmpty())
+        return runs;
+    for (int i = 0; i < times.size(); ++i) {
+        const int second = Exclusions::secondOfDay(times.at(i));
+        const bool excluded = std::any_of(ranges.cbegin(), ranges.cend(),
+                                          [second](const ExcludedRange &r) { return r.contains(second); });
+        if (!excluded)
+            continue;
+        if (!runs.isEmpty() && runs.last().second == i - 1)
+            runs.last().second = i;
+        else
+            runs.append({i, i});
+    }
+    return runs;
 }
 
 } // namespace ChartData

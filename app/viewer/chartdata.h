@@ -1,8 +1,10 @@
 #pragma once
+#include <QPair>
 #include <QString>
 #include <QVector>
 
 class Medicao;
+struct ExcludedRange;
 
 // The numbers behind the viewer's charts, from the records' texts: which
 // columns a profile charts, the texts as numbers, the histogram's classes.
@@ -36,6 +38,10 @@ QVector<double> historyValues(const QVector<QString> &texts);
 // (class 60 takes 57.5 <= v <= 62.5, every other c - 2.5 < v <= c + 2.5);
 // levels outside 57.5..142.5 dB count nowhere.
 constexpr int kHistogramClasses = 17;
+
+// The samples (as index ranges, first and last included) whose time labels
+// lie in an excluded range: the history shades them.
+QVector<QPair<int, int>> excludedRuns(const QVector<QString> &times, const QVector<ExcludedRange> &ranges);
 QVector<double> histogramClassTimes(const QVector<QString> &levels, double periodMinutes);
 
 } // namespace ChartData

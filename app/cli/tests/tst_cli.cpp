@@ -1,6 +1,7 @@
 // dosedesk-cli run as a user runs it: output, messages and exit codes.
 #include "cli/tests/clirun.h"
 #include "data/medicao.h"
+#include "testsupport/files.h"
 #include "viewer/charts/measurementcharts.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -79,6 +82,8 @@ private slots:
     void outputsOnFullDiskKeepTheEarlierFile_data();
     void outputsOnFullDiskKeepTheEarlierFile();
     void help();
+    void verifyChecksTheStoredResults();
+    void verifyRecomputes();
 
 private:
     QTemporaryDir m_dir;
@@ -267,6 +272,15 @@ void TestCli::errors_data()
     QTest::newRow("csv, nothing there") << QStringList{"csv", tmp + "/none"} << 2
                                         << "missing file: " + tmp + "/none.dat";
     QTest::newRow("csv into a folder") << QStringList{"csv", m_base, "--out", tmp} << 3 << "cannot write " + tmp;
+    QTest::newRow("verify without path") << QStringList{"verify"} << 1 << "expects at least one BASEPATH";
+    QTest::newRow("verify, bad range") << QStringList{"verify", m_base, "--exclude", "7:00-8:00"} << 1
+                                       << "bad value for --exclude: 7:00-8:00";
+    QTest::newRow("verify, bad exchange") << QStringList{"verify", m_base, "--exchange", "6"} << 1
+                                          << "bad value for --exchange: 6";
+    QTest::newRow("verify, no shift") << QStringList{"verify", m_base, "--shift", "0:00"} << 1
+                                      << "bad value for --shift: 0:00";
+    QTest::newRow("verify, bad tolerance") << QStringList{"verify", m_base, "--dose-tolerance", "-1"} << 1
+                                           << "bad value for --dose-tolerance: -1";
 }
 
 void TestCli::errors()
@@ -484,6 +498,132 @@ void TestCli::help()
     QCOMPARE(version.code, 0);
     QVERIFY2(QRegularExpression("^dosedesk-cli [0-9]+(\\.[0-9]+)+\n$").match(QString(version.out)).hasMatch(),
              version.out.constData());
+}
+
+namespace {
+
+QJsonArray verifyJson(const QStringList &args, int expectedCode)
+{
+    const Run r = cli(QStringList{"verify", "--json"} + args);
+    if (r.code != expectedCode)
+        qWarning() << "exit code" << r.code << r.err;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+    if (error.error != QJsonParseError::NoError || r.code != expectedCode)
+        return {};
+    return doc.array();
+}
+
+// A generated measurement under its own folder (the one the known answers
+// of the data tests use), its results file edited by edit.
+QString generated(const QString &dir, const std::function<void(QByteArray &)> &edit = {})
+{
+    if (cli({"fixture", dir, "--seed", "11", "--samples", "24", "--period", "2", "--pause-start", "5",
+             "--pause-length", "3"}).code != 0)
+        return QString();
+    const QString base = dir + "/MED00011";
+    if (edit) {
+        QFile f(base + ".hist");
+        f.open(QIODevice::ReadWrite);
+        QByteArray bytes = f.readAll();
+        edit(bytes);
+        f.resize(0);
+        f.write(bytes);
+    }
+    return base;
+}
+
+} // namespace
+
+void TestCli::verifyChecksTheStoredResults()
+{
+    const QString good = generated(m_dir.filePath("verify-good"));
+    const QString bad = generated(m_dir.filePath("verify-bad"), [](QByteArray &b) { b.replace("lavg;84.5;", "lavg;84.8;"); });
+    QVERIFY(!good.isEmpty() && !bad.isEmpty());
+
+    QJsonArray all = verifyJson({good}, 0);
+    QCOMPARE(all.size(), 1);
+    QJsonObject m = all.at(0).toObject();
+    QCOMPARE(m.value("mode").toString(), QStringLiteral("check"));
+    QCOMPARE(m.value("counted_samples").toInt(), 21);
+    QCOMPARE(m.value("excluded_samples").toInt(), 0);
+    const QJsonObject nho = m.value("nho").toObject();
+    QCOMPARE(nho.value("settings").toObject().value("shift_minutes").toInt(), 480);
+    QCOMPARE(nho.value("dose").toObject().value("stored").toString(), QStringLiteral("7.8"));
+    // Unrounded (7.802285089 by the known answers).
+    QVERIFY(std::fabs(nho.value("dose").toObject().value("recomputed").toDouble() - 7.802285089) < 1e-8);
+    QCOMPARE(nho.value("tlmax").toObject().value("recomputed").toString(), QStringLiteral("07:19:00"));
+    for (const char *profile : {"nho", "nr", "usuario"}) {
+        const QJsonObject p = m.value(profile).toObject();
+        for (auto it = p.begin(); it != p.end(); ++it) {
+            if (it.key() != "settings")
+                QVERIFY2(it.value().toObject().value("agrees").toBool(), qPrintable(it.key()));
+        }
+    }
+
+    // One value altered: that one is flagged, the text says by how much.
+    all = verifyJson({good, bad}, 4);
+    QCOMPARE(all.size(), 2);
+    QVERIFY(!all.at(1).toObject().value("nho").toObject().value("lavg").toObject().value("agrees").toBool());
+    QVERIFY(all.at(1).toObject().value("nho").toObject().value("ne").toObject().value("agrees").toBool());
+    const Run text = cli({"verify", bad});
+    QCOMPARE(text.code, 4);
+    QVERIFY2(text.out.contains("lavg                   84.8       84.504  DIFFERS by -0.296"), text.out.constData());
+    QVERIFY(text.out.contains("1 stored value DISAGREES"));
+
+    // A missing measurement wins, and the others are still checked.
+    all = verifyJson({bad, m_dir.filePath("none"), good}, 2);
+    QCOMPARE(all.size(), 3);
+    QVERIFY(all.at(1).toObject().contains("error"));
+    QCOMPARE(all.at(2).toObject().value("mode").toString(), QStringLiteral("check"));
+    // Its own exclusions are ignored by a check; a looser tolerance lets the edit pass.
+    QVERIFY(writeFile(bad + ".excl", "07:00:00;23:00:00;all;\n"));
+    QCOMPARE(cli({"verify", bad, "--level-tolerance", "0.3"}).code, 0);
+}
+
+void TestCli::verifyRecomputes()
+{
+    const QString base = generated(m_dir.filePath("verify-recompute"));
+    QVERIFY(!base.isEmpty());
+    // The first five samples (07:03 to 07:11) and a range that no sample reaches.
+    QJsonArray all = verifyJson({base, "--exclude", "07:03:00-07:11:00", "--exclude", "22:00:00-02:00:00"}, 0);
+    QJsonObject m = all.at(0).toObject();
+    QCOMPARE(m.value("mode").toString(), QStringLiteral("recompute"));
+    QCOMPARE(m.value("excluded_samples").toInt(), 5);
+    QCOMPARE(m.value("counted_samples").toInt(), 16);
+    QCOMPARE(m.value("counted_minutes").toDouble(), 32.0);
+    const QJsonObject dose = m.value("nho").toObject().value("dose").toObject();
+    QVERIFY(!dose.contains("agrees"));
+    QVERIFY(dose.value("recomputed").toDouble() < 7.8);
+
+    // --exclusions reads BASENAME.excl; the same ranges give the same numbers.
+    QVERIFY(writeFile(base + ".excl", "07:03:00;07:11:00;toque;\n22:00:00;02:00:00;;\n"));
+    const QJsonArray fromFile = verifyJson({base, "--exclusions"}, 0);
+    QCOMPARE(fromFile.at(0).toObject().value("nho"), m.value("nho"));
+    QCOMPARE(fromFile.at(0).toObject().value("exclusions").toArray().at(0).toObject().value("reason").toString(),
+             QStringLiteral("toque"));
+    QVERIFY(writeFile(base + ".excl", "07:03:00;7:11;x;\n"));
+    const Run malformed = cli({"verify", base, "--exclusions"});
+    QCOMPARE(malformed.code, 2);
+    QVERIFY2(malformed.err.contains("line 1:"), malformed.err.constData());
+
+    // Everything left out: a blank is null with its reason.
+    all = verifyJson({base, "--exclude", "00:00:00-23:59:59"}, 0);
+    const QJsonObject lavg = all.at(0).toObject().value("nr").toObject().value("lavg").toObject();
+    QVERIFY(lavg.value("recomputed").isNull());
+    QCOMPARE(lavg.value("reason").toString(), QStringLiteral("no counted samples"));
+    QCOMPARE(all.at(0).toObject().value("nr").toObject().value("dose").toObject().value("recomputed").toDouble(), 0.0);
+
+    // What if: Usuário's settings and the shift.
+    all = verifyJson({base, "--criterion", "85", "--exchange", "3", "--threshold", "70", "--shift", "6:00"}, 0);
+    const QJsonObject user = all.at(0).toObject().value("usuario").toObject();
+    QCOMPARE(user.value("settings").toObject().value("level_column").toString(), QStringLiteral("amostra_leq_usuario"));
+    QCOMPARE(user.value("settings").toObject().value("shift_minutes").toInt(), 360);
+    QCOMPARE(all.at(0).toObject().value("nho").toObject().value("settings").toObject().value("criterion").toInt(), 85);
+    const Run text = cli({"verify", base, "--shift", "6:00"});
+    QCOMPARE(text.code, 0);
+    QVERIFY(text.out.contains("RECOMPUTED, not checked"));
+    QVERIFY(!text.out.contains(" ok"));
 }
 
 // A QApplication at 96 dpi, as the drawing commands make theirs, so that

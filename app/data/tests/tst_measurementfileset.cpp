@@ -46,7 +46,10 @@ void TestMeasurementFileSet::namesAndFilters()
     QCOMPARE(set.header(), QString("/a/MED1.head"));
     QCOMPARE(set.samples(), QString("/a/MED1.dat"));
     QCOMPARE(set.results(), QString("/a/MED1.hist"));
-    QCOMPARE(set.paths(), (QStringList{"/a/MED1.head", "/a/MED1.dat", "/a/MED1.hist"}));
+    QCOMPARE(set.exclusions(), QString("/a/MED1.excl"));
+    // The exclusions the viewer writes go with the measurement too.
+    QCOMPARE(set.paths(), (QStringList{"/a/MED1.head", "/a/MED1.dat", "/a/MED1.hist", "/a/MED1.excl"}));
+    // ... but never on an instrument, and not offered by the choosers.
     QCOMPARE(MeasurementFileSet::nameFilters(), (QStringList{"*.head", "*.dat", "*.hist"}));
     QCOMPARE(MeasurementFileSet::headerNameFilters(), QStringList{"*.head"});
     // The choosers' filter, exactly as users have always seen it.
@@ -58,13 +61,20 @@ void TestMeasurementFileSet::namesAndFilters()
 void TestMeasurementFileSet::existingAndRemoveTouchOnlyTheSet()
 {
     QTemporaryDir dir;
-    for (const char *name : {"M1.head", "M1.hist", "M10.head", "M1.head.bak", "config_nvx2200.cfg"})
+    for (const char *name : {"M1.head", "M1.hist", "M1.excl", "M10.head", "M1.head.bak", "config_nvx2200.cfg"})
         QVERIFY(writeFile(dir.filePath(name), name));
     QVERIFY(QDir().mkpath(dir.filePath("M1.dat")));  // a folder is no file of the set
     const MeasurementFileSet set = MeasurementFileSet::inFolder(dir.path(), "M1.head");
-    QCOMPARE(set.existing(), (QStringList{dir.filePath("M1.head"), dir.filePath("M1.hist")}));
+    QCOMPARE(set.existing(), (QStringList{dir.filePath("M1.head"), dir.filePath("M1.hist"), dir.filePath("M1.excl")}));
+    // A chosen header's companions; a header of another base's name has none.
+    QCOMPARE(MeasurementFileSet::companionsOf(dir.filePath("M1.head")), QStringList{dir.filePath("M1.excl")});
+    QVERIFY(MeasurementFileSet::companionsOf(dir.filePath("M10.head")).isEmpty());
+    QVERIFY(MeasurementFileSet::companionsOf(dir.filePath("M1.hist")).isEmpty());
+    QVERIFY(writeFile(dir.filePath("M1.b.head"), "x"));
+    QVERIFY(MeasurementFileSet::companionsOf(dir.filePath("M1.b.head")).isEmpty());
+    QVERIFY(QFile::remove(dir.filePath("M1.b.head")));
 
-    QCOMPARE(set.remove(), (QStringList{dir.filePath("M1.head"), dir.filePath("M1.hist")}));
+    QCOMPARE(set.remove(), (QStringList{dir.filePath("M1.head"), dir.filePath("M1.hist"), dir.filePath("M1.excl")}));
     QCOMPARE(filesIn(dir.path()), (QStringList{"M1.head.bak", "M10.head", "config_nvx2200.cfg"}));
     QVERIFY(QFileInfo(dir.filePath("M1.dat")).isDir());
     QVERIFY(set.remove().isEmpty());

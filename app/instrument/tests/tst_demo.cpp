@@ -1,4 +1,5 @@
 #include "data/medicao.h"
+#include "data/recomputation.h"
 #include "instrument/demoinstrument.h"
 #include "testsupport/dialogdriver.h"
 #include "instrument/instrumentrecords.h"
@@ -26,6 +27,7 @@ private slots:
     void demoDriveIsMadeOnceAndPresentedAsAnInstrument();
     void demoNeverTouchesRealDrives();
     void demoMeasurementsGiveChartsWorthLookingAt();
+    void demoResultsAreTheTimeHistorysAtPrintedPrecision();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -75,6 +77,31 @@ void DemoTest::demoMeasurementsGiveChartsWorthLookingAt()
         paused += m.amostra_pausa().contains("-");
     }
     QCOMPARE(paused, heads.size() - 1);
+}
+
+void DemoTest::demoResultsAreTheTimeHistorysAtPrintedPrecision()
+{
+    // Every stored result is what the usual definitions give from the
+    // stored samples, printed as the instrument prints it.
+    const QString folder = DemoInstrument::ensure() + "/NVX2200";
+    const QStringList heads = QDir(folder).entryList({"*.head"}, QDir::Files);
+    QCOMPARE(heads.size(), 6);
+    for (const QString &head : heads) {
+        const QString base = folder + "/" + head.chopped(5);
+        Medicao m;
+        QVERIFY(m.readHeader(base + ".head") && m.readSamples(base + ".dat") && m.readResults(base + ".hist"));
+        const Recomputation::Result r = Recomputation::compute(m, m);
+        for (int p = 0; p < 3; ++p) {
+            for (int q = 0; q < Recomputation::QuantityCount; ++q) {
+                const auto quantity = Recomputation::Quantity(q);
+                const QString stored = Recomputation::stored(m, quantity, p);
+                const QString recomputed = Recomputation::shown(quantity, r.profiles[p].values[q]);
+                QVERIFY2(stored == recomputed, qPrintable(QStringLiteral("%1 profile %2 %3: %4 stored, %5 recomputed")
+                                                              .arg(head).arg(p)
+                                                              .arg(Recomputation::keys().at(q), stored, recomputed)));
+            }
+        }
+    }
 }
 
 void DemoTest::cleanup()

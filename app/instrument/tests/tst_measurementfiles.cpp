@@ -18,6 +18,7 @@ private slots:
     void importNeverReplacesAndTakesFilesAlone();
     void exportCopiesUnderTheirOwnNames();
     void exportWithoutAFolderCopiesNothing();
+    void exclusionsGoWithTheirHeader();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -94,6 +95,31 @@ void MeasurementFilesTest::exportWithoutAFolderCopiesNothing()
     QVERIFY(created.isEmpty());
     QVERIFY(!QFile::exists("/E1.head"));
     QVERIFY(!QFile::exists(path("E1.head")));
+}
+
+void MeasurementFilesTest::exclusionsGoWithTheirHeader()
+{
+    for (const char *f : {"E1.head", "E1.dat", "E1.excl", "E2.head", "E2.excl", "E3.dat", "E3.excl"})
+        writeFile(path("Z2registros/") + f, QByteArray("archive ") + f);
+    writeFile(path("usb/E2.head"), "another E2");
+    // E1's header brings its exclusions; E2's header is not copied (one is
+    // there), so its exclusions stay home; E3's samples alone bring nothing.
+    QStringList created = MeasurementFiles::exportTo(
+        {path("Z2registros/E1.head"), path("Z2registros/E1.dat"), path("Z2registros/E2.head"),
+         path("Z2registros/E3.dat")}, path("usb"));
+    QCOMPARE(created, (QStringList{path("usb/E1.head"), path("usb/E1.excl"), path("usb/E1.dat"), path("usb/E3.dat")}));
+    QCOMPARE(readFile(path("usb/E1.excl")), QByteArray("archive E1.excl"));
+    QVERIFY(!QFile::exists(path("usb/E2.excl")));
+
+    // Imported back into another archive the same way; an archive's own
+    // exclusions are never replaced.
+    writeFile(path("other/E1.excl"), "the other archive's");
+    created = MeasurementFiles::importInto({path("usb/E1.head")}, path("other/"));
+    QCOMPARE(created, QStringList{path("other/E1.head")});
+    QCOMPARE(readFile(path("other/E1.excl")), QByteArray("the other archive's"));
+    QDir().mkpath(path("third"));
+    created = MeasurementFiles::importInto({path("usb/E1.head")}, path("third/"));
+    QCOMPARE(created, (QStringList{path("third/E1.head"), path("third/E1.excl")}));
 }
 
 QTEST_APPLESS_MAIN(MeasurementFilesTest)

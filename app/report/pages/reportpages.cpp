@@ -38,11 +38,14 @@ void ReportPages::readMeasurement(const QString &basePath)
 {
     const MeasurementFileSet files(basePath);
     readFiles(files.header(), files.samples(), files.results());
+    readExclusions(files.exclusions());
 }
 
 void ReportPages::readFiles(const QString &headerPath, const QString &samplesPath, const QString &resultsPath)
 {
     record = Medicao();
+    m_exclusions.clear();
+    m_exclusionsError.clear();
     record.readHeader(headerPath);
     record.readSamples(samplesPath);
     record.readResults(resultsPath);
@@ -128,6 +131,10 @@ bool ReportPages::paint(QPrinter &printer, const QList<QPixmap> &chartPixmaps, c
             drawResultsTwoProfiles(selected[0], selected[1]);
         else
             drawResultsOneProfile(selected[0]);
+        if (!m_exclusions.isEmpty() || !m_exclusionsError.isEmpty()) {
+            printer.newPage();
+            drawRecomputedPage(selected);
+        }
 
         for (int i = 0; i < state.historyPictures.size(); ++i) {
             printer.newPage();

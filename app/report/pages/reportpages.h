@@ -1,4 +1,5 @@
 #pragma once
+#include "data/exclusions.h"
 #include "data/medicao.h"
 
 #include <QList>
@@ -7,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 class QPrinter;
 
@@ -60,16 +63,38 @@ public:
 
     void drawSampleTable(QPrinter &printer, const QVector<bool> &profiles);
 
+    // The measurement's excluded stretches (BASENAME.excl): when there are
+    // any, a page "Resultados Recalculados" follows page 1 with the results
+    // recomputed without them. A missing file is none; an unreadable one is
+    // said on that page (false, *error says why).
+    bool readExclusions(const QString &path, QString *error = nullptr);
+    const QVector<ExcludedRange> &exclusions() const { return m_exclusions; }
+    void drawRecomputedPage(const QVector<int> &columns);
+
 protected:
     Medicao record;
 
 private:
+    struct ResultsRow
+    {
+        QString label;
+        int firstX;
+        QVector<QString> values; // indexed by profile
+    };
+    // The twelve rows from the dose to tLmin; values(field) gives the three
+    // profiles' texts of a Medicao::ProfileResult.
+    static QVector<ResultsRow> resultsRows(const std::function<QVector<QString>(int)> &values);
+    void drawResultsGrid(const QVector<int> &columns, const QString &title, int titleX,
+                         const QVector<ResultsRow> &rows);
     void drawResults(const QVector<int> &columns);
+    void drawExcludedRange(const ExcludedRange &range, int y);
     void newPage();
 
     QPainter painter;
     QPixmap logo;
     QString m_error;
+    QVector<ExcludedRange> m_exclusions;
+    QString m_exclusionsError;
 };
 
 // Milliseconds (as text) to "hh:mm:ss", rounded to the nearest second with a

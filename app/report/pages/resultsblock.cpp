@@ -95,43 +95,57 @@ void ReportPages::drawResults(const QVector<int> &columns)
     }
 
     // Results
-    painter.drawLine(QLine(50, 470, 500, 470));
-    state.resultsRowY = 510;
-    painter.setFont(state.titleFont);
-    painter.drawText(QPointF(255, 485), QObject::tr("Resultados:"));
-    painter.setFont(state.textFont);
-    painter.drawText(QPointF(60, state.resultsRowY), QObject::tr("Dados:"));
-    for (int c = 0; c < n; ++c)
-        painter.drawText(QPointF(x(210, c), state.resultsRowY), heading[columns[c]]);
-
     // The exceedance counter and time exist once for the two fixed profiles
     // and once for Usuário.
     const QString count = record.exceedanceCount();
     const QString countUser = record.exceedanceCountUser();
     const QString time = formatDuration(record.exceedanceTempo());
     const QString timeUser = formatDuration(record.exceedanceTempoUser());
-    struct ResultsRow {
-        QString label;
-        int firstX;
-        QVector<QString> values; // indexed by profile
+    QVector<ResultsRow> results = resultsRows([this](int q) { return record.profileResult(q); });
+    results.append({all ? QObject::tr("Contador excedência:") : QObject::tr("Contador Excedência:"), 235,
+                    {count, count, countUser}});
+    results.append({QObject::tr("Tempo de excedência:"), 215, {time, time, timeUser}});
+    drawResultsGrid(columns, QObject::tr("Resultados:"), 255, results);
+}
+
+QVector<ReportPages::ResultsRow> ReportPages::resultsRows(const std::function<QVector<QString>(int)> &values)
+{
+    return {
+        {QObject::tr("Dose [%]:"), 225, values(Medicao::R_dose)},
+        {QObject::tr("Dose Projetada [%]:"), 225, values(Medicao::R_dose_projetada)},
+        {QStringLiteral("Lavg/Leq [dB]:"), 225, values(Medicao::R_lavg)},
+        {QStringLiteral("NE [dB]:"), 225, values(Medicao::R_ne)},
+        {QStringLiteral("NEN [dB]:"), 225, values(Medicao::R_nen)},
+        {QStringLiteral("TWA [dB]:"), 225, values(Medicao::R_twa)},
+        {QStringLiteral("pTWA [dB]:"), 225, values(Medicao::R_ptwa)},
+        {QStringLiteral("Exph:"), 223, values(Medicao::R_exp)},
+        {QStringLiteral("Lmax:"), 225, values(Medicao::R_lmax)},
+        {QStringLiteral("tLmax:"), 215, values(Medicao::R_tlmax)},
+        {QStringLiteral("Lmin:"), 225, values(Medicao::R_lmin)},
+        {QStringLiteral("tLmin:"), 215, values(Medicao::R_tlmin)},
     };
-    const ResultsRow results[] = {
-        {QObject::tr("Dose [%]:"), 225, record.dose()},
-        {QObject::tr("Dose Projetada [%]:"), 225, record.dose_projetada()},
-        {QStringLiteral("Lavg/Leq [dB]:"), 225, record.lavg()},
-        {QStringLiteral("NE [dB]:"), 225, record.ne()},
-        {QStringLiteral("NEN [dB]:"), 225, record.nen()},
-        {QStringLiteral("TWA [dB]:"), 225, record.twa()},
-        {QStringLiteral("pTWA [dB]:"), 225, record.ptwa()},
-        {QStringLiteral("Exph:"), 223, record.exp()},
-        {QStringLiteral("Lmax:"), 225, record.lmax()},
-        {QStringLiteral("tLmax:"), 215, record.tlmax()},
-        {QStringLiteral("Lmin:"), 225, record.lmin()},
-        {QStringLiteral("tLmin:"), 215, record.tlmin()},
-        {all ? QObject::tr("Contador excedência:") : QObject::tr("Contador Excedência:"), 235,
-         {count, count, countUser}},
-        {QObject::tr("Tempo de excedência:"), 215, {time, time, timeUser}},
-    };
+}
+
+// The results grid from y 470 down: the title, the profiles' headings, the
+// rows and the grid lines. Columns stand 100 units apart.
+void ReportPages::drawResultsGrid(const QVector<int> &columns, const QString &title, int titleX,
+                                  const QVector<ResultsRow> &results)
+{
+    ReportState &state = reportState();
+    const bool all = columns.size() == 3;
+    const int n = columns.size();
+    auto x = [](int first, int column) { return first + 100 * column; };
+    const QString heading[] = {QStringLiteral("NHO - 01"), QStringLiteral("NR - 15"), QObject::tr("Usuário")};
+
+    painter.drawLine(QLine(50, 470, 500, 470));
+    state.resultsRowY = 510;
+    painter.setFont(state.titleFont);
+    painter.drawText(QPointF(titleX, 485), title);
+    painter.setFont(state.textFont);
+    painter.drawText(QPointF(60, state.resultsRowY), QObject::tr("Dados:"));
+    for (int c = 0; c < n; ++c)
+        painter.drawText(QPointF(x(210, c), state.resultsRowY), heading[columns[c]]);
+
     for (const ResultsRow &row : results) {
         state.resultsRowY += state.rowPitch;
         painter.drawText(QPointF(60, state.resultsRowY), row.label);
@@ -140,6 +154,8 @@ void ReportPages::drawResults(const QVector<int> &columns)
     }
 
     state.resultsRowY += 5;
-    verticals(all ? QVector<int>{50, 190, 285, 385, 485} : QVector<int>{50, 193, 285, 385}.mid(0, n + 2),
-              505, state.resultsRowY);
+    QVector<QLine> lines;
+    for (int at : all ? QVector<int>{50, 190, 285, 385, 485} : QVector<int>{50, 193, 285, 385}.mid(0, n + 2))
+        lines.append(QLine(at, 505, at, state.resultsRowY));
+    painter.drawLines(lines);
 }

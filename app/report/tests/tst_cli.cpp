@@ -2,8 +2,11 @@
 // with poppler-utils), its messages, exit codes and progress line.
 #include "cli/tests/clirun.h"
 #include "data/fixtures.h"
+#include "data/medicao.h"
+#include "data/recomputation.h"
 #include "report/tests/pdfreadback.h"
 #include "testsupport/files.h"
+#include "testsupport/knownanswers.h"
 
 #include <QDir>
 #include <QProcess>
@@ -53,6 +56,7 @@ private slots:
     void outputFailures();
     void longMultiByteName();
     void progressLineOnTerminal();
+    void excludedStretchesAddTheRecomputedPage();
 
 private:
     QTemporaryDir dir;
@@ -242,6 +246,73 @@ void CliReportTest::progressLineOnTerminal()
     QVERIFY2(shown.contains("\r\033[K[2/2] " + name1), shown.constData());
     // The counter never ends a line of its own: each path starts on a cleared line.
     QVERIFY2(shown.contains("\r\033[K" + QFile::encodeName(out.path()) + "/" + name1 + ".pdf"), shown.constData());
+}
+
+
+void CliReportTest::excludedStretchesAddTheRecomputedPage()
+{
+    // The known answers' generated measurement: 21 samples counted, 2 minutes each.
+    const QString base = Fixtures::writeMeasurement(dir.filePath("recomputed"), knownAnswersMeasurement());
+    const QString plain = dir.filePath("recomputed/plain.pdf"), out = dir.filePath("recomputed/excl.pdf");
+    QCOMPARE(report({base, "--out", plain}).code, 0);
+    QVERIFY(writeFile(base + ".excl", QString::fromUtf8("07:09:00;07:19:00;toque no microfone;\n").toUtf8()));
+    Run r = report({base, "--out", out});
+    QVERIFY2(r.code == 0 && r.err.isEmpty(), qPrintable(text(r)));
+
+    const pdf::Document before(plain), doc(out);
+    QCOMPARE(doc.pageCount(), before.pageCount() + 1);
+    // Page 1 is the instrument's, unchanged; the new page follows it; the charts after.
+    QCOMPARE(doc.layout(0), before.layout(0));
+    QCOMPARE(doc.layout(2), before.layout(1));
+    QVERIFY(doc.hasAt(0, "7.8", 225, 530));
+    QVERIFY2(doc.hasAt(1, "Resultados Recalculados", 205, 85), qPrintable(doc.where(1, "Resultados Recalculados")));
+    QVERIFY(doc.hasAt(1, QString::fromUtf8("Trechos excluídos:"), 40, 110));
+    QVERIFY(doc.hasAt(1, "07:09:00 - 07:19:00", 60, 130));
+    QVERIFY(doc.hasAt(1, "toque no microfone", 200, 130));
+    // Samples 07:09 to 07:19 less the three paused: 18 of 2 minutes counted.
+    QVERIFY2(doc.hasAt(1, "Tempo contado (min): 36", 40, 160), qPrintable(doc.where(1, "Tempo")));
+    QVERIFY(doc.hasAt(1, QString::fromUtf8("Recalculado (trechos excluídos):"), 170, 485));
+
+    Medicao m;
+    QVERIFY(m.readHeader(base + ".head") && m.readSamples(base + ".dat"));
+    Recomputation::Options options;
+    options.exclusions = {{7 * 3600 + 9 * 60, 7 * 3600 + 19 * 60, QString()}};
+    const Recomputation::Result result = Recomputation::compute(m, m, options);
+    const auto shown = [&](int p, Recomputation::Quantity q) {
+        return Recomputation::shown(q, result.profiles[p].values[q]);
+    };
+    QVERIFY(shown(0, Recomputation::Dose) != QLatin1String("7.8"));
+    for (int p = 0; p < 3; ++p) {
+        QVERIFY2(doc.hasAt(1, shown(p, Recomputation::Dose), 225 + 100 * p, 530), qPrintable(doc.where(1, shown(p, Recomputation::Dose))));
+        QVERIFY(doc.hasAt(1, shown(p, Recomputation::Tlmin), 215 + 100 * p, 750));
+    }
+
+    // One profile: one column, that profile's values.
+    r = report({base, "--out", out, "--profiles", "nr"});
+    QCOMPARE(r.code, 0);
+    QVERIFY(pdf::Document(out).hasAt(1, shown(1, Recomputation::Dose), 225, 530));
+
+    // More ranges than the page holds go on after it; none is left out.
+    QString many;
+    for (int i = 0; i < 15; ++i)
+        many += QStringLiteral("%1:00:00;%1:00:10;motivo %2;\n").arg(10 + i % 10, 2, 10, QLatin1Char('0')).arg(i + 1);
+    QVERIFY(writeFile(base + ".excl", many.toUtf8()));
+    QCOMPARE(report({base, "--out", out}).code, 0);
+    const pdf::Document long_(out);
+    QCOMPARE(long_.pageCount(), before.pageCount() + 2);
+    QVERIFY(long_.hasAt(1, "motivo 11", 200, 330));
+    QVERIFY(!long_.pageText(1).contains("motivo 12"));
+    QVERIFY(long_.hasAt(2, QString::fromUtf8("Trechos excluídos (continuação):"), 40, 110));
+    QVERIFY(long_.hasAt(2, "motivo 12", 200, 130));
+    QVERIFY(long_.hasAt(2, "motivo 15", 200, 190));
+    QCOMPARE(long_.layout(3), before.layout(1));
+
+    // Ranges that cannot be read are said, on the page and on stderr.
+    QVERIFY(writeFile(base + ".excl", "07:09;\n"));
+    r = report({base, "--out", out});
+    QCOMPARE(r.code, 0);
+    QVERIFY2(r.err.contains("note:") && r.err.contains("line 1"), r.err.constData());
+    QVERIFY(pdf::Document(out).pageText(1).contains(QString::fromUtf8("não puderam ser lidos")));
 }
 
 QTEST_GUILESS_MAIN(CliReportTest)

@@ -866,6 +866,126 @@ Su edición: %3
         <translation>Otra persona está guardando esta medición. Inténtelo de nuevo en unos instantes.</translation>
     </message>
     <message>
+        <source>Histórico de níveis: </source>
+        <translation>Historial de niveles: </translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (arraste sobre o gráfico)</source>
+        <translation>Tramos excluidos (arrastre sobre el gráfico)</translation>
+    </message>
+    <message>
+        <source>De:</source>
+        <translation>Desde:</translation>
+    </message>
+    <message>
+        <source>até:</source>
+        <translation>hasta:</translation>
+    </message>
+    <message>
+        <source>Motivo da exclusão</source>
+        <translation>Motivo de la exclusión</translation>
+    </message>
+    <message>
+        <source>Excluir trecho</source>
+        <translation>Excluir tramo</translation>
+    </message>
+    <message>
+        <source>Remover trecho</source>
+        <translation>Quitar tramo</translation>
+    </message>
+    <message>
+        <source>Recalculado (trechos excluídos)</source>
+        <translation>Recalculado (tramos excluidos)</translation>
+    </message>
+    <message>
+        <source>Dose %</source>
+        <translation>Dosis %</translation>
+    </message>
+    <message>
+        <source>Proj. %</source>
+        <translation>Proy. %</translation>
+    </message>
+    <message>
+        <source>Dose [%]</source>
+        <translation>Dosis [%]</translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]</source>
+        <translation>Dosis Proyectada [%]</translation>
+    </message>
+    <message>
+        <source>Início</source>
+        <translation>Inicio</translation>
+    </message>
+    <message>
+        <source>Fim</source>
+        <translation>Fin</translation>
+    </message>
+    <message>
+        <source>Motivo</source>
+        <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>Armazenado</source>
+        <translation>Almacenado</translation>
+    </message>
+    <message>
+        <source>Recalculado</source>
+        <translation>Recalculado</translation>
+    </message>
+    <message>
+        <source>confere</source>
+        <translation>concuerda</translation>
+    </message>
+    <message>
+        <source>Os resultados armazenados conferem com o histórico de níveis.</source>
+        <translation>Los resultados almacenados concuerdan con el historial de niveles.</translation>
+    </message>
+    <message>
+        <source>Os resultados armazenados divergem do histórico de níveis:</source>
+        <translation>Los resultados almacenados no concuerdan con el historial de niveles:</translation>
+    </message>
+    <message>
+        <source>sem valor (%1)</source>
+        <translation>sin valor (%1)</translation>
+    </message>
+    <message>
+        <source>%1: armazenado %2, recalculado %3</source>
+        <translation>%1: almacenado %2, recalculado %3</translation>
+    </message>
+    <message>
+        <source>Arquivo de trechos excluídos ilegível: %1</source>
+        <translation>Archivo de tramos excluidos ilegible: %1</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos</source>
+        <translation>Tramos excluidos</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar os trechos excluídos: %1</source>
+        <translation>No se pudieron guardar los tramos excluidos: %1</translation>
+    </message>
+    <message>
+        <source>%1 amostras contadas, %2 excluídas</source>
+        <translation>%1 muestras contadas, %2 excluidas</translation>
+    </message>
+    <message>
+        <source>Informe o motivo da exclusão.</source>
+        <translation>Indique el motivo de la exclusión.</translation>
+    </message>
+    <message>
+        <source>O início do trecho é posterior ao fim.</source>
+        <translation>El inicio del tramo es posterior al fin.</translation>
+    </message>
+    <message>
+        <source>Nenhuma amostra da medição está neste trecho.</source>
+        <translation>Ninguna muestra de la medición está en este tramo.</translation>
+    </message>
+    <message>
+        <source>diverge (%1)</source>
+        <translation>no concuerda (%1)</translation>
+    </message>
+    <message>
         <source>Não foi possível gravar o arquivo da medição.</source>
         <translation>No se pudo escribir el archivo de la medición.</translation>
     </message>
@@ -1138,6 +1258,78 @@ Su edición: %3
     <message>
         <source>Tabela</source>
         <translation>Tabla</translation>
+    </message>
+    <message>
+        <source>nenhuma amostra contada</source>
+        <translation>ninguna muestra contada</translation>
+    </message>
+    <message>
+        <source>dose zero</source>
+        <translation>dosis cero</translation>
+    </message>
+    <message>
+        <source>intervalo de amostragem ilegível: &quot;%1&quot;</source>
+        <translation>intervalo de muestreo ilegible: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>jornada de trabalho ilegível: &quot;%1&quot;</source>
+        <translation>jornada laboral ilegible: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível de critério ilegível: &quot;%1&quot;</source>
+        <translation>nivel de criterio ilegible: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>taxa de troca ilegível: &quot;%1&quot;</source>
+        <translation>tasa de intercambio ilegible: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível limiar ilegível: &quot;%1&quot;</source>
+        <translation>nivel umbral ilegible: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível ilegível na amostra %1</source>
+        <translation>nivel ilegible en la muestra de las %1</translation>
+    </message>
+    <message>
+        <source>Resultados Recalculados</source>
+        <translation>Resultados Recalculados</translation>
+    </message>
+    <message>
+        <source>Os trechos excluídos não puderam ser lidos: </source>
+        <translation>No se pudieron leer los tramos excluidos: </translation>
+    </message>
+    <message>
+        <source>Trechos excluídos:</source>
+        <translation>Tramos excluidos:</translation>
+    </message>
+    <message>
+        <source>Tempo contado (min): </source>
+        <translation>Tiempo contado (min): </translation>
+    </message>
+    <message>
+        <source>Amostras excluídas: %1    Amostras contadas: %2</source>
+        <translation>Muestras excluidas: %1    Muestras contadas: %2</translation>
+    </message>
+    <message>
+        <source>Os resultados do instrumento, na página 1, não são alterados.</source>
+        <translation>Los resultados del instrumento, en la página 1, no se modifican.</translation>
+    </message>
+    <message>
+        <source>Recalculado (trechos excluídos):</source>
+        <translation>Recalculado (tramos excluidos):</translation>
+    </message>
+    <message>
+        <source>-- sem valor: </source>
+        <translation>-- sin valor: </translation>
+    </message>
+    <message>
+        <source>(continua na página seguinte)</source>
+        <translation>(continúa en la página siguiente)</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (continuação):</source>
+        <translation>Tramos excluidos (continuación):</translation>
     </message>
 </context>
 <context>

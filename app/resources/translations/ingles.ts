@@ -866,6 +866,126 @@ Which value should be kept?</translation>
         <translation>Someone else is saving this measurement. Try again in a moment.</translation>
     </message>
     <message>
+        <source>Histórico de níveis: </source>
+        <translation>Level history: </translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (arraste sobre o gráfico)</source>
+        <translation>Excluded stretches (drag across the chart)</translation>
+    </message>
+    <message>
+        <source>De:</source>
+        <translation>From:</translation>
+    </message>
+    <message>
+        <source>até:</source>
+        <translation>to:</translation>
+    </message>
+    <message>
+        <source>Motivo da exclusão</source>
+        <translation>Reason for the exclusion</translation>
+    </message>
+    <message>
+        <source>Excluir trecho</source>
+        <translation>Exclude stretch</translation>
+    </message>
+    <message>
+        <source>Remover trecho</source>
+        <translation>Remove stretch</translation>
+    </message>
+    <message>
+        <source>Recalculado (trechos excluídos)</source>
+        <translation>Recomputed (stretches excluded)</translation>
+    </message>
+    <message>
+        <source>Dose %</source>
+        <translation>Dose %</translation>
+    </message>
+    <message>
+        <source>Proj. %</source>
+        <translation>Proj. %</translation>
+    </message>
+    <message>
+        <source>Dose [%]</source>
+        <translation>Dose [%]</translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]</source>
+        <translation>Projected Dose [%]</translation>
+    </message>
+    <message>
+        <source>Início</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Fim</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Motivo</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Armazenado</source>
+        <translation>Stored</translation>
+    </message>
+    <message>
+        <source>Recalculado</source>
+        <translation>Recomputed</translation>
+    </message>
+    <message>
+        <source>confere</source>
+        <translation>agrees</translation>
+    </message>
+    <message>
+        <source>Os resultados armazenados conferem com o histórico de níveis.</source>
+        <translation>The stored results agree with the level history.</translation>
+    </message>
+    <message>
+        <source>Os resultados armazenados divergem do histórico de níveis:</source>
+        <translation>The stored results disagree with the level history:</translation>
+    </message>
+    <message>
+        <source>sem valor (%1)</source>
+        <translation>no value (%1)</translation>
+    </message>
+    <message>
+        <source>%1: armazenado %2, recalculado %3</source>
+        <translation>%1: stored %2, recomputed %3</translation>
+    </message>
+    <message>
+        <source>Arquivo de trechos excluídos ilegível: %1</source>
+        <translation>Excluded stretches file unreadable: %1</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos</source>
+        <translation>Excluded stretches</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar os trechos excluídos: %1</source>
+        <translation>The excluded stretches could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>%1 amostras contadas, %2 excluídas</source>
+        <translation>%1 samples counted, %2 excluded</translation>
+    </message>
+    <message>
+        <source>Informe o motivo da exclusão.</source>
+        <translation>Give the reason for the exclusion.</translation>
+    </message>
+    <message>
+        <source>O início do trecho é posterior ao fim.</source>
+        <translation>The stretch starts after it ends.</translation>
+    </message>
+    <message>
+        <source>Nenhuma amostra da medição está neste trecho.</source>
+        <translation>No sample of the measurement lies in this stretch.</translation>
+    </message>
+    <message>
+        <source>diverge (%1)</source>
+        <translation>disagrees (%1)</translation>
+    </message>
+    <message>
         <source>Não foi possível gravar o arquivo da medição.</source>
         <translation>The measurement&apos;s file could not be written.</translation>
     </message>
@@ -1138,6 +1258,78 @@ Which value should be kept?</translation>
     <message>
         <source>Tabela</source>
         <translation>Table</translation>
+    </message>
+    <message>
+        <source>nenhuma amostra contada</source>
+        <translation>no sample counted</translation>
+    </message>
+    <message>
+        <source>dose zero</source>
+        <translation>zero dose</translation>
+    </message>
+    <message>
+        <source>intervalo de amostragem ilegível: &quot;%1&quot;</source>
+        <translation>sampling interval unreadable: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>jornada de trabalho ilegível: &quot;%1&quot;</source>
+        <translation>work shift unreadable: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível de critério ilegível: &quot;%1&quot;</source>
+        <translation>criterion level unreadable: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>taxa de troca ilegível: &quot;%1&quot;</source>
+        <translation>exchange rate unreadable: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível limiar ilegível: &quot;%1&quot;</source>
+        <translation>threshold level unreadable: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível ilegível na amostra %1</source>
+        <translation>unreadable level in the sample at %1</translation>
+    </message>
+    <message>
+        <source>Resultados Recalculados</source>
+        <translation>Recomputed Results</translation>
+    </message>
+    <message>
+        <source>Os trechos excluídos não puderam ser lidos: </source>
+        <translation>The excluded stretches could not be read: </translation>
+    </message>
+    <message>
+        <source>Trechos excluídos:</source>
+        <translation>Excluded stretches:</translation>
+    </message>
+    <message>
+        <source>Tempo contado (min): </source>
+        <translation>Time counted (min): </translation>
+    </message>
+    <message>
+        <source>Amostras excluídas: %1    Amostras contadas: %2</source>
+        <translation>Samples excluded: %1    Samples counted: %2</translation>
+    </message>
+    <message>
+        <source>Os resultados do instrumento, na página 1, não são alterados.</source>
+        <translation>The instrument&apos;s results, on page 1, are unchanged.</translation>
+    </message>
+    <message>
+        <source>Recalculado (trechos excluídos):</source>
+        <translation>Recomputed (stretches excluded):</translation>
+    </message>
+    <message>
+        <source>-- sem valor: </source>
+        <translation>-- no value: </translation>
+    </message>
+    <message>
+        <source>(continua na página seguinte)</source>
+        <translation>(continued on the next page)</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (continuação):</source>
+        <translation>Excluded stretches (continued):</translation>
     </message>
 </context>
 <context>

@@ -866,6 +866,126 @@ Qual valor manter?</translation>
         <translation>A medição está sendo gravada por outra pessoa. Tente de novo em instantes.</translation>
     </message>
     <message>
+        <source>Histórico de níveis: </source>
+        <translation>Histórico de níveis: </translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (arraste sobre o gráfico)</source>
+        <translation>Trechos excluídos (arraste sobre o gráfico)</translation>
+    </message>
+    <message>
+        <source>De:</source>
+        <translation>De:</translation>
+    </message>
+    <message>
+        <source>até:</source>
+        <translation>até:</translation>
+    </message>
+    <message>
+        <source>Motivo da exclusão</source>
+        <translation>Motivo da exclusão</translation>
+    </message>
+    <message>
+        <source>Excluir trecho</source>
+        <translation>Excluir trecho</translation>
+    </message>
+    <message>
+        <source>Remover trecho</source>
+        <translation>Remover trecho</translation>
+    </message>
+    <message>
+        <source>Recalculado (trechos excluídos)</source>
+        <translation>Recalculado (trechos excluídos)</translation>
+    </message>
+    <message>
+        <source>Dose %</source>
+        <translation>Dose %</translation>
+    </message>
+    <message>
+        <source>Proj. %</source>
+        <translation>Proj. %</translation>
+    </message>
+    <message>
+        <source>Dose [%]</source>
+        <translation>Dose [%]</translation>
+    </message>
+    <message>
+        <source>Dose Projetada [%]</source>
+        <translation>Dose Projetada [%]</translation>
+    </message>
+    <message>
+        <source>Início</source>
+        <translation>Início</translation>
+    </message>
+    <message>
+        <source>Fim</source>
+        <translation>Fim</translation>
+    </message>
+    <message>
+        <source>Motivo</source>
+        <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>Armazenado</source>
+        <translation>Armazenado</translation>
+    </message>
+    <message>
+        <source>Recalculado</source>
+        <translation>Recalculado</translation>
+    </message>
+    <message>
+        <source>confere</source>
+        <translation>confere</translation>
+    </message>
+    <message>
+        <source>Os resultados armazenados conferem com o histórico de níveis.</source>
+        <translation>Os resultados armazenados conferem com o histórico de níveis.</translation>
+    </message>
+    <message>
+        <source>Os resultados armazenados divergem do histórico de níveis:</source>
+        <translation>Os resultados armazenados divergem do histórico de níveis:</translation>
+    </message>
+    <message>
+        <source>sem valor (%1)</source>
+        <translation>sem valor (%1)</translation>
+    </message>
+    <message>
+        <source>%1: armazenado %2, recalculado %3</source>
+        <translation>%1: armazenado %2, recalculado %3</translation>
+    </message>
+    <message>
+        <source>Arquivo de trechos excluídos ilegível: %1</source>
+        <translation>Arquivo de trechos excluídos ilegível: %1</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos</source>
+        <translation>Trechos excluídos</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar os trechos excluídos: %1</source>
+        <translation>Não foi possível salvar os trechos excluídos: %1</translation>
+    </message>
+    <message>
+        <source>%1 amostras contadas, %2 excluídas</source>
+        <translation>%1 amostras contadas, %2 excluídas</translation>
+    </message>
+    <message>
+        <source>Informe o motivo da exclusão.</source>
+        <translation>Informe o motivo da exclusão.</translation>
+    </message>
+    <message>
+        <source>O início do trecho é posterior ao fim.</source>
+        <translation>O início do trecho é posterior ao fim.</translation>
+    </message>
+    <message>
+        <source>Nenhuma amostra da medição está neste trecho.</source>
+        <translation>Nenhuma amostra da medição está neste trecho.</translation>
+    </message>
+    <message>
+        <source>diverge (%1)</source>
+        <translation>diverge (%1)</translation>
+    </message>
+    <message>
         <source>Não foi possível gravar o arquivo da medição.</source>
         <translation>Não foi possível gravar o arquivo da medição.</translation>
     </message>
@@ -1138,6 +1258,78 @@ Qual valor manter?</translation>
     <message>
         <source>Tabela</source>
         <translation>Tabela</translation>
+    </message>
+    <message>
+        <source>nenhuma amostra contada</source>
+        <translation>nenhuma amostra contada</translation>
+    </message>
+    <message>
+        <source>dose zero</source>
+        <translation>dose zero</translation>
+    </message>
+    <message>
+        <source>intervalo de amostragem ilegível: &quot;%1&quot;</source>
+        <translation>intervalo de amostragem ilegível: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>jornada de trabalho ilegível: &quot;%1&quot;</source>
+        <translation>jornada de trabalho ilegível: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível de critério ilegível: &quot;%1&quot;</source>
+        <translation>nível de critério ilegível: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>taxa de troca ilegível: &quot;%1&quot;</source>
+        <translation>taxa de troca ilegível: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível limiar ilegível: &quot;%1&quot;</source>
+        <translation>nível limiar ilegível: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>nível ilegível na amostra %1</source>
+        <translation>nível ilegível na amostra %1</translation>
+    </message>
+    <message>
+        <source>Resultados Recalculados</source>
+        <translation>Resultados Recalculados</translation>
+    </message>
+    <message>
+        <source>Os trechos excluídos não puderam ser lidos: </source>
+        <translation>Os trechos excluídos não puderam ser lidos: </translation>
+    </message>
+    <message>
+        <source>Trechos excluídos:</source>
+        <translation>Trechos excluídos:</translation>
+    </message>
+    <message>
+        <source>Tempo contado (min): </source>
+        <translation>Tempo contado (min): </translation>
+    </message>
+    <message>
+        <source>Amostras excluídas: %1    Amostras contadas: %2</source>
+        <translation>Amostras excluídas: %1    Amostras contadas: %2</translation>
+    </message>
+    <message>
+        <source>Os resultados do instrumento, na página 1, não são alterados.</source>
+        <translation>Os resultados do instrumento, na página 1, não são alterados.</translation>
+    </message>
+    <message>
+        <source>Recalculado (trechos excluídos):</source>
+        <translation>Recalculado (trechos excluídos):</translation>
+    </message>
+    <message>
+        <source>-- sem valor: </source>
+        <translation>-- sem valor: </translation>
+    </message>
+    <message>
+        <source>(continua na página seguinte)</source>
+        <translation>(continua na página seguinte)</translation>
+    </message>
+    <message>
+        <source>Trechos excluídos (continuação):</source>
+        <translation>Trechos excluídos (continuação):</translation>
     </message>
 </context>
 <context>

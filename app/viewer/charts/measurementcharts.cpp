@@ -213,10 +213,61 @@ void MeasurementCharts::placeHistoryLegend()
     m_history->plotLayout()->setColumnStretchFactor(1, 0.001);
 }
 
+namespace {
+
+// A band over the whole height of the history at keys first..last.
+QCPItemRect *band(QCustomPlot *plot, double first, double last, const QColor &fill)
+{
+    auto *rect = new QCPItemRect(plot);
+    rect->setLayer(QStringLiteral("background"));
+    rect->setClipToAxisRect(true);
+    rect->topLeft->setTypeX(QCPItemPosition::ptPlotCoords);
+    rect->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    rect->bottomRight->setTypeX(QCPItemPosition::ptPlotCoords);
+    rect->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    rect->topLeft->setCoords(first - 0.5, 0);
+    rect->bottomRight->setCoords(last + 0.5, 1);
+    rect->setPen(Qt::NoPen);
+    rect->setBrush(fill);
+    rect->setSelectable(false);
+    return rect;
+}
+
+} // namespace
+
+void MeasurementCharts::shadeHistory(const QVector<QPair<int, int>> &excluded)
+{
+    for (const QPointer<QCPItemRect> &rect : qAsConst(m_shading)) {
+        if (rect)
+            m_history->removeItem(rect.data());
+    }
+    m_shading.clear();
+    for (const auto &run : excluded)
+        m_shading.append(band(m_history, run.first, run.second, QColor(255, 255, 255, 70)));
+    refresh(m_history);
+}
+
+void MeasurementCharts::showHistorySelection(double firstKey, double lastKey)
+{
+    if (m_selection)
+        m_history->removeItem(m_selection.data());
+    if (firstKey <= lastKey)
+        m_selection = band(m_history, firstKey, lastKey, QColor(230, 0, 0, 90));
+    refresh(m_history);
+}
+
 void MeasurementCharts::plotHistory(const Medicao &header, const Medicao &data, int profile)
 {
     QCustomPlot *plot = m_history;
     plot->clearPlottables();
+    // The shading is the viewer's, drawn after this when it applies.
+    for (const QPointer<QCPItemRect> &rect : qAsConst(m_shading)) {
+        if (rect)
+            plot->removeItem(rect.data());
+    }
+    m_shading.clear();
+    if (m_selection)
+        plot->removeItem(m_selection.data());
 
     const QVector<QString> times = data.amostra_tempo();
     const ChartData::ProfileSeries series = ChartData::profileSeries(header, data, profile);

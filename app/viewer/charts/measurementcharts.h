@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
@@ -11,6 +12,7 @@
 class CustomBars;
 class Medicao;
 class QCustomPlot;
+class QCPItemRect;
 
 // The viewer's three charts of a measurement, drawn on QCustomPlot objects
 // that belong to someone else: the viewer's widgets on screen, or the
@@ -38,6 +40,13 @@ public:
     void plotHistogram(const Medicao &header, const Medicao &data, int profile);
     void plotBands(const Medicao &data);
 
+    // Shades stretches of the history (keys = sample indices, first and
+    // last included) as excluded; every plotHistory clears them, so that
+    // the report's pictures stay the instrument's. A selection being
+    // dragged is shaded apart (none: first > last).
+    void shadeHistory(const QVector<QPair<int, int>> &excluded);
+    void showHistorySelection(double firstKey, double lastKey);
+
     void applyPrintStyleHistory();
     void applyPrintStyleHistogram();
     void applyPrintStyleBands();
@@ -62,6 +71,8 @@ private:
     // The bars last created on each bar chart; the plot owns and deletes them.
     QPointer<CustomBars> m_histogramBars;
     QPointer<CustomBars> m_bandBars;
+    QVector<QPointer<QCPItemRect>> m_shading;
+    QPointer<QCPItemRect> m_selection;
 };
 
 // Three plots of no window, with the history legend placed as on screen.

@@ -1,8 +1,11 @@
 // The viewer page driven as a user drives it: synchronise, click rows, edit
 // the identification, delete, request the report.
+#include "data/fixtures.h"
 #include "data/medicao.h"
+#include "data/recomputation.h"
 #include "data/textfile.h"
 #include "stand-ins/file-dialogs/scriptedfiledialogs.h"
+#include "testsupport/knownanswers.h"
 #include "testsupport/measurementtexts.h"
 #include "testsupport/testenv.h"
 #include "viewer/charts/custombars.h"
@@ -10,6 +13,10 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTimeEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -223,6 +230,8 @@ private slots:
     void saveKeepsAnotherPersonsChange();
     void sameFieldChangedMeanwhileAsksWhichToKeep_data();
     void sameFieldChangedMeanwhileAsksWhichToKeep();
+    void resultsTabSaysWhetherStoredResultsAgree();
+    void excludedStretchesAreRecomputedAndShaded();
 };
 
 void MedidasTest::everySlotIsBoundToItsWidget()
@@ -933,6 +942,133 @@ void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep()
     QCOMPARE(saved.setor(), kept);
     QCOMPARE(saved.responsavel_tecnico(), QString("Rui "));  // not in conflict: saved
     QVERIFY(!QFile::exists(path + ".lock"));
+}
+
+namespace {
+
+// The known answers' generated measurement, newest in the archive.
+QString generatedInto(const QString &archive)
+{
+    return Fixtures::writeMeasurement(archive, knownAnswersMeasurement());
+}
+
+} // namespace
+
+void MedidasTest::resultsTabSaysWhetherStoredResultsAgree()
+{
+    const QString base = generatedInto(archive());
+    synchronise();
+    clickCell(rowOf(1), 1);
+    QLabel *nho = find<QLabel>("label_check_nho");
+    QCOMPARE(nho->text(), QStringLiteral("confere"));
+    QCOMPARE(find<QLabel>("label_check_user")->text(), QStringLiteral("confere"));
+
+    // One stored value altered: its profile says so, and which and by how much.
+    QByteArray hist = readFile(base + ".hist");
+    hist.replace("lavg;84.5;", "lavg;86.0;");
+    QVERIFY(writeFile(base + ".hist", hist));
+    clickCell(rowOf(1), 1);
+    QCOMPARE(nho->text(), QStringLiteral("diverge (1)"));
+    QVERIFY2(nho->toolTip().contains("Lavg [dB]: armazenado 86.0, recalculado 84.5"), qPrintable(nho->toolTip()));
+    QCOMPARE(find<QLabel>("label_check_nr")->text(), QStringLiteral("confere"));
+    // The instrument's numbers stay as they are.
+    QCOMPARE(edit("lineEdit_lavg_nho")->text(), QStringLiteral("86.0"));
+}
+
+void MedidasTest::excludedStretchesAreRecomputedAndShaded()
+{
+    const QString base = generatedInto(archive());
+    synchronise();
+    clickCell(rowOf(1), 1);
+    find<QTabWidget>("tabWidget_Resultados")->setCurrentWidget(find<QWidget>("tab_Grafico1"));
+    QCustomPlot *history = plot("customPlot_1");
+    history->replot();
+    auto *recomputed = find<QTableWidget>("tableWidget_Recalculado");
+    QCOMPARE(recomputed->item(0, 0)->text(), QStringLiteral("7.8")); // stored NHO-01 dose
+    QCOMPARE(recomputed->item(1, 0)->text(), QStringLiteral("7.8")); // nothing excluded yet
+    QCOMPARE(history->itemCount(), 0);
+    // The panel is shown on request.
+    auto *panel = find<QPushButton>("pushButton_Trechos");
+    QVERIFY(!panel->isChecked() && !find<QGroupBox>("groupBox_Exclusoes")->isVisible());
+    QTest::mouseClick(panel, Qt::LeftButton);
+    QVERIFY(find<QGroupBox>("groupBox_Exclusoes")->isVisible());
+
+    // A drag across samples 3 to 8 (07:09:00 to 07:19:00, three of them paused) gives the times.
+    const int y = history->axisRect()->center().y();
+    auto px = [&](double key) { return QPoint(int(history->xAxis->coordToPixel(key)), y); };
+    QTest::mousePress(history, Qt::LeftButton, {}, px(3));
+    QMouseEvent move(QEvent::MouseMove, px(8), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(history, &move);
+    QTest::mouseRelease(history, Qt::LeftButton, {}, px(8));
+    QCOMPARE(find<QTimeEdit>("timeEdit_InicioExclusao")->time(), QTime(7, 9));
+    QCOMPARE(find<QTimeEdit>("timeEdit_FimExclusao")->time(), QTime(7, 19));
+    QCOMPARE(history->itemCount(), 1); // the selection
+
+    // Without a reason nothing is excluded.
+    {
+        BoxAnswerer ok("OK");
+        QTest::mouseClick(find<QPushButton>("pushButton_ExcluirTrecho"), Qt::LeftButton);
+        QTRY_COMPARE(ok.seen.size(), 1);
+    }
+    QVERIFY(!QFile::exists(base + ".excl"));
+
+    QTest::keyClicks(edit("lineEdit_MotivoExclusao"), QString::fromUtf8("toque no microfone"));
+    // Typed slips: backwards through a measurement that does not cross
+    // midnight, or a range no sample lies in, exclude nothing.
+    auto *from = find<QTimeEdit>("timeEdit_InicioExclusao");
+    auto *to = find<QTimeEdit>("timeEdit_FimExclusao");
+    for (const auto &slip : {qMakePair(QTime(7, 19), QTime(7, 9)), qMakePair(QTime(12, 0), QTime(12, 30))}) {
+        from->setTime(slip.first);
+        to->setTime(slip.second);
+        BoxAnswerer ok("OK");
+        QTest::mouseClick(find<QPushButton>("pushButton_ExcluirTrecho"), Qt::LeftButton);
+        QTRY_COMPARE(ok.seen.size(), 1);
+        QVERIFY(!QFile::exists(base + ".excl"));
+    }
+    from->setTime(QTime(7, 9));
+    to->setTime(QTime(7, 19));
+    QTest::mouseClick(find<QPushButton>("pushButton_ExcluirTrecho"), Qt::LeftButton);
+    QCOMPARE(readFile(base + ".excl"), QString::fromUtf8("07:09:00;07:19:00;toque no microfone;\n").toUtf8());
+    QCOMPARE(find<QTableWidget>("tableWidget_Exclusoes")->rowCount(), 1);
+    QCOMPARE(find<QTableWidget>("tableWidget_Exclusoes")->item(0, 2)->text(), QStringLiteral("toque no microfone"));
+    // Samples 3 to 8 shaded as one stretch; the dose as the recomputation gives it.
+    QCOMPARE(history->itemCount(), 1);
+    Medicao m;
+    QVERIFY(m.readHeader(base + ".head") && m.readSamples(base + ".dat") && m.readResults(base + ".hist"));
+    Recomputation::Options options;
+    options.exclusions = {{7 * 3600 + 9 * 60, 7 * 3600 + 19 * 60, "x"}};
+    const Recomputation::Result r = Recomputation::compute(m, m, options);
+    QCOMPARE(r.excludedSamples, 3);
+    const QString dose = Recomputation::shown(Recomputation::Dose, r.profiles[0].values[Recomputation::Dose]);
+    QVERIFY(dose != QLatin1String("7.8"));
+    QCOMPARE(recomputed->item(1, 0)->text(), dose);
+    QCOMPARE(recomputed->item(0, 0)->text(), QStringLiteral("7.8"));
+    QCOMPARE(edit("lineEdit_dose_nho")->text(), QStringLiteral("7.8"));
+    // The profile shown is the one recomputed.
+    QTest::mouseClick(find<QRadioButton>("radioButton_nr"), Qt::LeftButton);
+    QCOMPARE(recomputed->item(1, 0)->text(),
+             Recomputation::shown(Recomputation::Dose, r.profiles[1].values[Recomputation::Dose]));
+    QCOMPARE(history->itemCount(), 1);
+
+    // Loaded again, the stretch is there, the panel shown; removed, the file
+    // goes and the numbers come back.
+    QTest::mouseClick(panel, Qt::LeftButton);
+    clickCell(rowOf(1), 1);
+    QVERIFY(panel->isChecked());
+    QCOMPARE(find<QTableWidget>("tableWidget_Exclusoes")->rowCount(), 1);
+    find<QTableWidget>("tableWidget_Exclusoes")->selectRow(0);
+    QTest::mouseClick(find<QPushButton>("pushButton_RemoverTrecho"), Qt::LeftButton);
+    QVERIFY(!QFile::exists(base + ".excl"));
+    QCOMPARE(find<QTableWidget>("tableWidget_Exclusoes")->rowCount(), 0);
+    QCOMPARE(recomputed->item(1, 0)->text(), QStringLiteral("7.8"));
+    QCOMPARE(history->itemCount(), 0);
+
+    // A file that cannot be read is shown, never written over.
+    QVERIFY(writeFile(base + ".excl", "07:09;x;\n"));
+    clickCell(rowOf(1), 1);
+    QVERIFY(!find<QPushButton>("pushButton_ExcluirTrecho")->isEnabled());
+    QVERIFY(find<QGroupBox>("groupBox_Exclusoes")->toolTip().contains("line 1"));
+    QCOMPARE(readFile(base + ".excl"), QByteArray("07:09;x;\n"));
 }
 
 QTEST_MAIN(MedidasTest)

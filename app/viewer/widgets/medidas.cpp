@@ -7,7 +7,10 @@
 #include "platform/widgets/messageboxes.h"
 #include "report/widgets/relatorio.h"
 #include "viewer/archivetable.h"
+#include "viewer/chartdata.h"
 #include "viewer/identification.h"
+
+#include <qcustomplot.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QCalendarWidget>
@@ -24,7 +27,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTableWidget>
 #include <QTextLayout>
+#include <QTimeEdit>
 
 #include <algorithm>
 
@@ -42,6 +47,56 @@ const char kTableStyle[] =
     "QHeaderView::section:enabled { background-color: rgb(230, 0, 0);font-weight: bold;}"
     "QTableView::enabled{color:white;}";
 const char kEditingButton[] = "background-color: rgb(32, 152, 32);";
+const char kAgreesStyle[] = "color: rgb(32, 200, 32); font-weight: bold;";
+const char kDisagreesStyle[] = "color: rgb(255, 70, 70); font-weight: bold;";
+const char kTableLook[] = "QTableWidget{color:white; background-color: rgb(7, 7, 7);}"
+                          "QHeaderView::section{color:white; background-color: rgb(30, 30, 30);}";
+
+// The quantities of the results tab and of the recomputed table, in their order.
+const Recomputation::Quantity kShownQuantities[] = {
+    Recomputation::Dose, Recomputation::DoseProjetada, Recomputation::Lavg, Recomputation::Ne,
+    Recomputation::Nen,  Recomputation::Twa,           Recomputation::Ptwa, Recomputation::Exp};
+
+QString quantityLabel(Recomputation::Quantity q);
+
+// Short, for the columns of the recomputed table.
+QString shortLabel(Recomputation::Quantity q)
+{
+    switch (q) {
+    case Recomputation::Dose: return Medidas::tr("Dose %");
+    case Recomputation::DoseProjetada: return Medidas::tr("Proj. %");
+    default: return quantityLabel(q).section(QLatin1Char(' '), 0, 0);
+    }
+}
+
+QString quantityLabel(Recomputation::Quantity q)
+{
+    switch (q) {
+    case Recomputation::Dose: return Medidas::tr("Dose [%]");
+    case Recomputation::DoseProjetada: return Medidas::tr("Dose Projetada [%]");
+    case Recomputation::Lavg: return QStringLiteral("Lavg [dB]");
+    case Recomputation::Ne: return QStringLiteral("NE [dB]");
+    case Recomputation::Nen: return QStringLiteral("NEN [dB]");
+    case Recomputation::Twa: return QStringLiteral("TWA [dB]");
+    case Recomputation::Ptwa: return QStringLiteral("pTWA [dB]");
+    case Recomputation::Exp: return QStringLiteral("E");
+    case Recomputation::Lmax: return QStringLiteral("Lmax");
+    case Recomputation::Tlmax: return QStringLiteral("tLmax");
+    case Recomputation::Lmin: return QStringLiteral("Lmin");
+    case Recomputation::Tlmin: return QStringLiteral("tLmin");
+    case Recomputation::QuantityCount: break;
+    }
+    return QString();
+}
+
+QTableWidgetItem *cell(const QString &text, const QString &tip = QString())
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setToolTip(tip);
+    return item;
+}
 const char kEditButton[] = "background-color: rgb(230, 0, 0);";
 
 constexpr int kDeleteColumn = ArchiveTableModel::DeleteColumn;
@@ -70,7 +125,7 @@ Medidas::Medidas(QWidget *parent)
     // ";" separates a header's fields: a value holding one would read back cut.
     auto *noSeparator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), this);
     for (QLineEdit *edit : {ui->lineEdit_EmpAvaliadora, ui->lineEdit_ResponsavelTecnico, ui->lineEdit_EmpAvaliada,
-                            ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor})
+                            ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor, ui->lineEdit_MotivoExclusao})
         edit->setValidator(noSeparator);
 
     // The table's model, and the search between it and the view.
@@ -91,6 +146,48 @@ Medidas::Medidas(QWidget *parent)
         edit->calendarWidget()->installEventFilter(this);
         connect(edit, &QDateEdit::dateChanged, this, &Medidas::applyFilter);
     }
+
+    // Excluded stretches: a list, times typed or dragged across the history.
+    QTableWidget *list = ui->tableWidget_Exclusoes;
+    list->setColumnCount(3);
+    list->setHorizontalHeaderLabels({tr("Início"), tr("Fim"), tr("Motivo")});
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->verticalHeader()->hide();
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QTableWidget *recomputed = ui->tableWidget_Recalculado;
+    recomputed->setRowCount(2);
+    recomputed->setColumnCount(int(std::size(kShownQuantities)));
+    recomputed->setVerticalHeaderLabels({tr("Armazenado"), tr("Recalculado")});
+    QStringList headers;
+    for (Recomputation::Quantity q : kShownQuantities)
+        headers << shortLabel(q);
+    recomputed->setHorizontalHeaderLabels(headers);
+    recomputed->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    recomputed->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recomputed->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    recomputed->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    recomputed->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (QTableWidget *table : {list, recomputed})
+        table->setStyleSheet(QLatin1String(kTableLook));
+    ui->groupBox_Exclusoes->setEnabled(false);
+    // The panel takes room from the chart: shown on request, or when the
+    // measurement has exclusions.
+    ui->pushButton_Trechos->setEnabled(false);
+    for (QWidget *panel : {static_cast<QWidget *>(ui->groupBox_Exclusoes), static_cast<QWidget *>(ui->groupBox_Recalculado)})
+        panel->setVisible(false);
+    connect(ui->pushButton_Trechos, &QPushButton::toggled, this, [this](bool shown) {
+        ui->groupBox_Exclusoes->setVisible(shown);
+        ui->groupBox_Recalculado->setVisible(shown);
+    });
+
+    QCustomPlot *history = ui->customPlot_1;
+    connect(history, &QCustomPlot::mousePress, this, &Medidas::historyMousePressed);
+    connect(history, &QCustomPlot::mouseMove, this, &Medidas::historyMouseMoved);
+    connect(history, &QCustomPlot::mouseRelease, this, &Medidas::historyMouseReleased);
 }
 
 Medidas::~Medidas()
@@ -292,6 +389,8 @@ void Medidas::loadSelected()
         edit->setEnabled(false);
 
     loadedFiles = files().existing();
+    // The exclusions come and go with the technician's edits.
+    loadedFiles.removeAll(files().exclusions());
 
     delete headerRecord;
     headerRecord = new Medicao;
@@ -302,6 +401,9 @@ void Medidas::loadSelected()
     fillIdentification();
     fillConfiguration();
     loadResults();
+
+    checkStoredResults();
+    loadExclusions();
 
     ui->radioButton_nho->setChecked(true);
     ui->radioButton_nho_histograma->setChecked(true);
@@ -578,8 +680,12 @@ void Medidas::on_pushButton_Editar_toggled(bool checked)
 
 void Medidas::plotHistory(int profile)
 {
-    if (headerRecord && dataRecord)
-        charts->plotHistory(*headerRecord, *dataRecord, profile);
+    if (!headerRecord || !dataRecord)
+        return;
+    historyProfile = profile;
+    charts->plotHistory(*headerRecord, *dataRecord, profile);
+    charts->shadeHistory(ChartData::excludedRuns(dataRecord->amostra_tempo(), exclusions));
+    showRecomputed();
 }
 
 void Medidas::plotHistogram(int profile)
@@ -615,3 +721,193 @@ void Medidas::on_radioButton_usuario_clicked() { plotHistory(2); }
 void Medidas::on_radioButton_nho_histograma_clicked() { plotHistogram(0); }
 void Medidas::on_radioButton_nr_histograma_clicked() { plotHistogram(1); }
 void Medidas::on_radioButton_usuario_histograma_clicked() { plotHistogram(2); }
+
+// --- The check and the excluded stretches
+
+void Medidas::checkStoredResults()
+{
+    const Recomputation::Result check = Recomputation::compute(*headerRecord, *dataRecord);
+    QLabel *marks[3] = {ui->label_check_nho, ui->label_check_nr, ui->label_check_user};
+    for (int p = 0; p < 3; ++p) {
+        const QVector<Recomputation::Quantity> wrong = Recomputation::disagreements(check, *dataRecord, p);
+        if (wrong.isEmpty()) {
+            marks[p]->setText(tr("confere"));
+            marks[p]->setStyleSheet(QLatin1String(kAgreesStyle));
+            marks[p]->setToolTip(tr("Os resultados armazenados conferem com o histórico de níveis."));
+            continue;
+        }
+        QStringList lines{tr("Os resultados armazenados divergem do histórico de níveis:")};
+        for (Recomputation::Quantity q : wrong) {
+            const Recomputation::Value &v = check.profiles[p].values[q];
+            const QString recomputed = v.present ? Recomputation::shown(q, v)
+                                                 : tr("sem valor (%1)").arg(Recomputation::reasonText(v));
+            lines << tr("%1: armazenado %2, recalculado %3")
+                         .arg(quantityLabel(q), Recomputation::stored(*dataRecord, q, p).trimmed(), recomputed);
+        }
+        marks[p]->setText(tr("diverge (%1)").arg(wrong.size()));
+        marks[p]->setStyleSheet(QLatin1String(kDisagreesStyle));
+        marks[p]->setToolTip(lines.join(QLatin1Char('\n')));
+    }
+}
+
+void Medidas::loadExclusions()
+{
+    exclusionsError.clear();
+    if (!Exclusions::read(files().exclusions(), &exclusions, &exclusionsError))
+        exclusions.clear();
+    ui->groupBox_Exclusoes->setEnabled(true);
+    ui->pushButton_Trechos->setEnabled(true);
+    if (!exclusions.isEmpty() || !exclusionsError.isEmpty())
+        ui->pushButton_Trechos->setChecked(true);
+    // A file that cannot be read is never written over from an empty list.
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->pushButton_ExcluirTrecho, ui->pushButton_RemoverTrecho,
+                                                      ui->timeEdit_InicioExclusao, ui->timeEdit_FimExclusao,
+                                                      ui->lineEdit_MotivoExclusao})
+        w->setEnabled(exclusionsError.isEmpty());
+    ui->groupBox_Exclusoes->setToolTip(
+        exclusionsError.isEmpty() ? QString() : tr("Arquivo de trechos excluídos ilegível: %1").arg(exclusionsError));
+    const QVector<QString> times = dataRecord->amostra_tempo();
+    const QTime first = QTime::fromString(times.value(0), QStringLiteral("hh:mm:ss"));
+    const QTime last = QTime::fromString(times.value(times.size() - 1), QStringLiteral("hh:mm:ss"));
+    ui->timeEdit_InicioExclusao->setTime(first.isValid() ? first : QTime(0, 0));
+    ui->timeEdit_FimExclusao->setTime(last.isValid() ? last : QTime(0, 0));
+    ui->lineEdit_MotivoExclusao->clear();
+    showExclusions();
+}
+
+bool Medidas::saveExclusions(const QVector<ExcludedRange> &ranges)
+{
+    QString why;
+    if (!Exclusions::write(files().exclusions(), ranges, &why)) {
+        QMessageBox::warning(nullptr, tr("Trechos excluídos"),
+                             tr("Não foi possível salvar os trechos excluídos: %1").arg(why), QMessageBox::Ok);
+        return false;
+    }
+    exclusions = ranges;
+    showExclusions();
+    charts->shadeHistory(ChartData::excludedRuns(dataRecord->amostra_tempo(), exclusions));
+    showRecomputed();
+    return true;
+}
+
+void Medidas::showExclusions()
+{
+    QTableWidget *list = ui->tableWidget_Exclusoes;
+    list->setRowCount(exclusions.size());
+    for (int i = 0; i < exclusions.size(); ++i) {
+        const ExcludedRange &r = exclusions.at(i);
+        list->setItem(i, 0, cell(Exclusions::timeText(r.start)));
+        list->setItem(i, 1, cell(Exclusions::timeText(r.end)));
+        list->setItem(i, 2, cell(r.reason, r.reason));
+    }
+}
+
+void Medidas::showRecomputed()
+{
+    if (!headerRecord || !dataRecord)
+        return;
+    Recomputation::Options options;
+    options.exclusions = exclusions;
+    const Recomputation::Result result = Recomputation::compute(*headerRecord, *dataRecord, options);
+    const Recomputation::Profile &profile = result.profiles[historyProfile];
+    QTableWidget *table = ui->tableWidget_Recalculado;
+    for (int c = 0; c < int(std::size(kShownQuantities)); ++c) {
+        const Recomputation::Quantity q = kShownQuantities[c];
+        table->setItem(0, c, cell(Recomputation::stored(*dataRecord, q, historyProfile).trimmed()));
+        const Recomputation::Value &v = profile.values[q];
+        table->setItem(1, c, v.present ? cell(Recomputation::shown(q, v))
+                                       : cell(QStringLiteral("--"), Recomputation::reasonText(v)));
+    }
+    ui->groupBox_Recalculado->setToolTip(tr("%1 amostras contadas, %2 excluídas").arg(result.countedSamples)
+                                             .arg(result.excludedSamples));
+}
+
+void Medidas::on_pushButton_ExcluirTrecho_clicked()
+{
+    const QString reason = ui->lineEdit_MotivoExclusao->text().trimmed();
+    if (reason.isEmpty()) {
+        QMessageBox::information(nullptr, tr("Trechos excluídos"), tr("Informe o motivo da exclusão."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    ExcludedRange range;
+    range.start = QTime(0, 0).secsTo(ui->timeEdit_InicioExclusao->time());
+    range.end = QTime(0, 0).secsTo(ui->timeEdit_FimExclusao->time());
+    range.reason = reason;
+    // A typed range that holds no sample, or runs backwards through a day
+    // the measurement does not cross midnight in (it would exclude the rest
+    // of the day), is a slip, not a stretch.
+    const QVector<QString> times = dataRecord->amostra_tempo();
+    const int first = Exclusions::secondOfDay(times.value(0));
+    const int last = Exclusions::secondOfDay(times.value(times.size() - 1));
+    if (range.start > range.end && first >= 0 && last >= first) {
+        QMessageBox::information(nullptr, tr("Trechos excluídos"), tr("O início do trecho é posterior ao fim."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    if (ChartData::excludedRuns(times, {range}).isEmpty()) {
+        QMessageBox::information(nullptr, tr("Trechos excluídos"), tr("Nenhuma amostra da medição está neste trecho."),
+                                 QMessageBox::Ok);
+        return;
+    }
+    QVector<ExcludedRange> ranges = exclusions;
+    ranges.append(range);
+    if (saveExclusions(ranges)) {
+        ui->lineEdit_MotivoExclusao->clear();
+        charts->showHistorySelection(1, 0);
+    }
+}
+
+void Medidas::on_pushButton_RemoverTrecho_clicked()
+{
+    const int row = ui->tableWidget_Exclusoes->currentRow();
+    if (row < 0 || row >= exclusions.size())
+        return;
+    QVector<ExcludedRange> ranges = exclusions;
+    ranges.remove(row);
+    saveExclusions(ranges);
+}
+
+int Medidas::sampleAtKey(double key) const
+{
+    const int count = dataRecord ? dataRecord->amostra_tempo().size() : 0;
+    return count == 0 ? -1 : std::clamp(int(std::lround(key)), 0, count - 1);
+}
+
+void Medidas::historyMousePressed(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !dataRecord || !ui->pushButton_Trechos->isChecked()
+        || !ui->pushButton_ExcluirTrecho->isEnabled())
+        return;
+    dragStartKey = ui->customPlot_1->xAxis->pixelToCoord(event->pos().x());
+}
+
+void Medidas::historyMouseMoved(QMouseEvent *event)
+{
+    if (dragStartKey < -0.5 || !(event->buttons() & Qt::LeftButton))
+        return;
+    const double key = ui->customPlot_1->xAxis->pixelToCoord(event->pos().x());
+    charts->showHistorySelection(sampleAtKey(std::min(dragStartKey, key)), sampleAtKey(std::max(dragStartKey, key)));
+}
+
+void Medidas::historyMouseReleased(QMouseEvent *event)
+{
+    if (dragStartKey < -0.5 || event->button() != Qt::LeftButton)
+        return;
+    const double key = ui->customPlot_1->xAxis->pixelToCoord(event->pos().x());
+    const int first = sampleAtKey(std::min(dragStartKey, key));
+    const int last = sampleAtKey(std::max(dragStartKey, key));
+    dragStartKey = -1;
+    if (first < 0)
+        return;
+    charts->showHistorySelection(first, last);
+    // The stretch's times, for the technician to give a reason and confirm.
+    const QVector<QString> times = dataRecord->amostra_tempo();
+    const QTime from = QTime::fromString(times.at(first), QStringLiteral("hh:mm:ss"));
+    const QTime to = QTime::fromString(times.at(last), QStringLiteral("hh:mm:ss"));
+    if (from.isValid())
+        ui->timeEdit_InicioExclusao->setTime(from);
+    if (to.isValid())
+        ui->timeEdit_FimExclusao->setTime(to);
+    ui->lineEdit_MotivoExclusao->setFocus(Qt::MouseFocusReason);
+}

@@ -1,6 +1,8 @@
 #pragma once
+#include "data/exclusions.h"
 #include "data/measurementfileset.h"
 #include "viewer/archivelisting.h"
+#include "data/recomputation.h"
 #include "viewer/charts/measurementcharts.h"
 #include "viewer/identification.h"
 
@@ -21,6 +23,7 @@ class QThread;
 class Relatorio;
 class QStackedWidget;
 class QTextDocument;
+class QMouseEvent;
 
 namespace Ui {
 class Medidas;
@@ -85,6 +88,8 @@ private slots:
     void on_radioButton_nho_histograma_clicked();
     void on_radioButton_nr_histograma_clicked();
     void on_radioButton_usuario_histograma_clicked();
+    void on_pushButton_ExcluirTrecho_clicked();
+    void on_pushButton_RemoverTrecho_clicked();
 
 private:
     void startListing();
@@ -94,6 +99,19 @@ private:
     void showSavedRow();
     Identification::Values shownIdentification() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The check of the stored results against the time history (the marks
+    // of the results tab) and the technician's excluded stretches (the
+    // history tab: list, shading, recomputed results).
+    void checkStoredResults();
+    void loadExclusions();
+    bool saveExclusions(const QVector<ExcludedRange> &ranges);
+    void showExclusions();
+    void showRecomputed();
+    void historyMousePressed(QMouseEvent *event);
+    void historyMouseMoved(QMouseEvent *event);
+    void historyMouseReleased(QMouseEvent *event);
+    int sampleAtKey(double key) const;
+
     void deleteSelected();
     void loadSelected();
     bool loadedMeasurementIsGone() const;
@@ -131,4 +149,8 @@ private:
     QThread *listingThread = nullptr;
     bool listAgain = false;
     QMessageBox *syncBox = nullptr;
+    QVector<ExcludedRange> exclusions;
+    QString exclusionsError; // the .excl could not be read: nothing is written over it
+    int historyProfile = 0;
+    double dragStartKey = -1; // a drag across the history in progress, or < 0
 };
