@@ -1,4 +1,4 @@
-// csv BASEPATH [--out FILE]: the sample series for spreadsheets.
+// csv BASEPATH [--excel] [--out FILE]: the sample series for spreadsheets.
 #include "cli/command.h"
 #include "cli/inputfile.h"
 
@@ -10,10 +10,11 @@
 namespace {
 
 const QCommandLineOption kOut(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
+const QCommandLineOption kExcel(QStringLiteral("excel"));
 
 void csvOptions(QCommandLineParser &parser)
 {
-    parser.addOption(kOut);
+    parser.addOptions({kOut, kExcel});
 }
 
 int runCsv(const QCommandLineParser &parser)
@@ -37,7 +38,8 @@ int runCsv(const QCommandLineParser &parser)
         return ExitInput;
     }
 
-    const QByteArray csv = SampleCsv::toCsv(data);
+    const QByteArray csv = SampleCsv::toCsv(
+        data, parser.isSet(kExcel) ? CsvWriter::Dialect::Excel : CsvWriter::Dialect::Standard);
     if (!parser.isSet(kOut)) {
         printOut(csv);
         return ExitOk;
@@ -54,11 +56,14 @@ int runCsv(const QCommandLineParser &parser)
 
 extern const Command csvCommand;
 const Command csvCommand = {
-    "csv", "BASEPATH [--out FILE]",
+    "csv", "BASEPATH [--excel] [--out FILE]",
     "write the sample series of a measurement as CSV",
     "Writes the samples of BASEPATH.dat as CSV for spreadsheets (RFC 4180): a header\n"
     "row with the ten column names, one row per sample with the values as stored,\n"
     "fields quoted where they hold a comma, a quote or a line break, CR LF line ends,\n"
     "UTF-8. BASEPATH may also be given with one of the three extensions.\n"
+    "  --excel             for a spreadsheet in a Portuguese or Spanish locale: \";\"\n"
+    "                      between fields, \",\" as the decimal mark of numeric values,\n"
+    "                      a UTF-8 byte-order mark; the same header row and rows\n"
     "  --out FILE          write to FILE instead of the standard output\n",
     csvOptions, runCsv};

@@ -81,6 +81,8 @@ int runIdentify(const QCommandLineParser &parser)
         case SaveResult::Unreadable:
             printError(cmd, QStringLiteral("cannot read %1").arg(head.path()));
             return ExitInput;
+        case SaveResult::Refused:  // checked above already
+            return usageError(cmd, QStringLiteral("a value cannot be stored"));
         case SaveResult::Locked:
             printError(cmd, result.error);
             return ExitOutput;

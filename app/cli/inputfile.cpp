@@ -64,6 +64,7 @@ InputFile::InputFile(const QByteArray &nativePath)
     const QString shown = QFile::decodeName(nativePath);
     struct stat st {};
     if (::stat(nativePath.constData(), &st) != 0) {
+        m_missing = errno == ENOENT;
         m_error = errno == ENOENT ? QStringLiteral("missing file: %1").arg(shown)
                                   : QStringLiteral("not readable: %1 (%2)").arg(shown, systemReason(errno));
         return;

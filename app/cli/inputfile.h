@@ -19,6 +19,8 @@ public:
     InputFile &operator=(const InputFile &) = delete;
 
     bool ok() const { return m_error.isEmpty(); }
+    // Not there at all (as against there but unreadable, too large, ...).
+    bool missing() const { return m_missing; }
     // "missing file: PATH", "not readable: PATH (reason)", ...
     QString error() const { return m_error; }
     // The path to give the readers while this object lives.
@@ -26,6 +28,7 @@ public:
 
 private:
     int m_fd = -1;
+    bool m_missing = false;
     QString m_path;
     QString m_error;
 };

@@ -122,14 +122,18 @@ int runReport(const QCommandLineParser &parser)
             code = qMax(code, int(ExitInput));
             continue;
         }
-        // As in the viewer, a missing sample or result file leaves its
-        // values blank in the report; say so.
+        // As in the viewer, a sample or result file that cannot be read
+        // leaves its values blank in the report; say so. One that is there
+        // but unreadable (no permission, too large) is an input error: the
+        // report is written, and the exit code tells a script it is not whole.
         const InputFile samples(job.nativeBase + MeasurementFileSet::samplesExtension);
         const InputFile results(job.nativeBase + MeasurementFileSet::resultsExtension);
+        bool unreadable = false;
         for (const InputFile *file : {&samples, &results}) {
             if (!file->ok()) {
                 progress.clear();
                 printError(cmd, QStringLiteral("note: %1; its values are left blank").arg(file->error()));
+                unreadable |= !file->missing();
             }
         }
 
@@ -151,7 +155,7 @@ int runReport(const QCommandLineParser &parser)
                 printError(cmd, QStringLiteral("note: %1; the recomputed page says so").arg(why));
             }
         }
-        const QList<QPixmap> charts = Charts::renderReportPictures(report.measurement(), report.measurement());
+        const QList<QPicture> charts = Charts::renderReportPictures(report.measurement(), report.measurement());
         const ReportPages::Outcome outcome = report.writeReport(job.out, charts, profiles);
         if (outcome != ReportPages::Outcome::Written) {
             progress.clear();
@@ -165,6 +169,8 @@ int runReport(const QCommandLineParser &parser)
         }
         progress.clear();
         printOut(QFile::encodeName(job.out) + '\n');
+        if (unreadable)
+            code = qMax(code, int(ExitInput));
     }
     return code;
 }
@@ -184,7 +190,9 @@ extern const Command reportCommand = {
     "                    when missing); default: the current folder\n"
     "A measurement without its header file is skipped with a message (exit code\n"
     "2) and the others are still written; a missing sample or result file leaves\n"
-    "its values blank, as in the viewer. A PDF that cannot be written completely\n"
+    "its values blank, as in the viewer. One that is there but cannot be read\n"
+    "(permission denied, too large) also leaves them blank, with a note naming it\n"
+    "and the reason, and gives exit code 2. A PDF that cannot be written completely\n"
     "leaves any earlier file of that name as it was (exit code 3). On a terminal\n"
     "one line counts the reports as they are made. No display is needed.\n",
     reportOptions,

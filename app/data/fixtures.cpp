@@ -290,6 +290,12 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
         const int n = int(std::size(list));
         return o.identification ? QString::fromUtf8(list[rnd.integer(0, n - 1)]) : QStringLiteral(" ");
     };
+    // Drawn in its place whether or not it is used, so that the values after
+    // it stay the same for a seed.
+    auto serial = [&] {
+        const QString drawn = QStringLiteral("NVX2200-%1").arg(rnd.integer(1000, 99999), 5, 10, QLatin1Char('0'));
+        return o.serialNumber.isEmpty() ? drawn : o.serialNumber;
+    };
     const QStringList values = {
         base,
         ident(kEvaluators),
@@ -303,7 +309,7 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
         end.time().toString(QStringLiteral("hh:mm:ss")),
         hms(seconds),
         QString::number(period),
-        QStringLiteral("NVX2200-%1").arg(rnd.integer(1000, 99999), 5, 10, QLatin1Char('0')),
+        serial(),
         QString::number(o.seed % 100000),
         s.taxa_troca,
         s.ponderacao_tempo,

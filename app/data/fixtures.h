@@ -32,6 +32,9 @@ struct MeasurementOptions
     int pauseLength = 60;     // paused samples ("-" in the pause column); 0: none
     bool identification = false; // fill company, technician, employee, sector
     QString observacoes;      // empty: " ", as the instrument leaves it
+    // Empty: a serial number drawn from the seed ("NVX2200-04711"); one
+    // instrument's measurements all carry its own.
+    QString serialNumber;
     UserSettings settings;
 };
 

@@ -259,6 +259,15 @@ QStringView FieldReader::last()
     return found;
 }
 
+bool isFieldText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;

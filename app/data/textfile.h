@@ -106,6 +106,10 @@ private:
     int m_pos = 0;
 };
 
+// Whether text can stand as one field of a line: it holds no ';', which
+// would make it two fields, and no line break, which would end the line.
+bool isFieldText(const QString &text);
+
 // Every line of decoded text, as LineReader sees them.
 QStringList splitLines(const QString &text);
 

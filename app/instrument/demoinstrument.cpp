@@ -38,6 +38,8 @@ QString ensure()
         {96, 5, 6, "3", "i", "z", "Medição curta, esmerilhadeira manual."},
         {600, 1, 60, "5", "s", "a", ""},
     };
+    // One instrument: one serial number, the one its configuration names.
+    const QString serial = QStringLiteral("NVX2200-02718");
     quint32 seed = 1;
     for (const Survey &s : surveys) {
         Fixtures::MeasurementOptions m;
@@ -47,6 +49,7 @@ QString ensure()
         m.pauseLength = s.pauseLength;
         m.identification = true;
         m.observacoes = QString::fromUtf8(s.observacoes);
+        m.serialNumber = serial;
         m.settings.taxa_troca = QLatin1String(s.taxa);
         m.settings.ponderacao_tempo = QLatin1String(s.tempo);
         m.settings.ponderacao_frequencia = QLatin1String(s.filtro);

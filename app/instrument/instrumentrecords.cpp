@@ -48,6 +48,8 @@ bool inArchive(const QString &instrumentDir, const QString &archiveDir, const QS
 
 void stamp(const QString &header, const QString &company, const QString &technician)
 {
+    if (company.isNull() && technician.isNull())
+        return;  // no profile chosen: the instrument's evaluator stays
     Medicao record;
     record.rewriteEvaluator(header, company, technician);
 }

@@ -4,6 +4,10 @@
 #include <QStringList>
 
 // Downloading the instrument's measurements into the local archive.
+//
+// company and technician are the evaluator stamped into each header copied.
+// Both null (QString()) stamp nothing: no evaluator profile was chosen, and
+// the headers keep the evaluator the instrument stored.
 namespace InstrumentRecords {
 
 struct DownloadResult {

@@ -4,6 +4,7 @@ set(DOSEDESK_PLATFORM_SOURCES
   seam.cpp
   atomicfile.cpp
   clock.cpp
+  localformats.cpp
   localpaths.cpp
   mountedvolumes.cpp
   processrunner.cpp

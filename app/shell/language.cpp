@@ -36,6 +36,15 @@ bool store(const QString &catalog)
     return TextFile::write(LocalPaths::languageFile(), catalog);
 }
 
+QLocale localeOf(const QString &catalog)
+{
+    if (catalog == englishCatalog())
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    if (catalog == spanishCatalog())
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    return QLocale(QLocale::Portuguese, QLocale::Brazil);
+}
+
 QString storeFailedText()
 {
     return QObject::tr("Não foi possível salvar a escolha do idioma.");

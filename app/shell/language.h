@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QString>
 
 // The interface language: the compiled catalog whose path lingua.lg holds.
@@ -21,5 +22,11 @@ QString storedCatalog();
 bool store(const QString &catalog);
 // What the user is told when store() failed (translated, context QObject).
 QString storeFailedText();
+
+// The locale of a catalog's language, for Qt's own catalogs (the file
+// dialog's buttons and labels): Brazilian Portuguese, English or Spanish.
+// Anything that is not one of the three catalogs shows the Portuguese source
+// texts, and gets Portuguese.
+QLocale localeOf(const QString &catalog);
 
 } // namespace Language

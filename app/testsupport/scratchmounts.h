@@ -79,15 +79,18 @@ inline bool available()
     return detail::entered();
 }
 
-// A tmpfs of `bytes` at dir (which must exist).
-inline bool mountTmpfs(const QString &dir, qint64 bytes)
+// A tmpfs of `bytes` at dir (which must exist); with `inodes`, a file system
+// that holds no more than that many files and folders (its root included).
+inline bool mountTmpfs(const QString &dir, qint64 bytes, int inodes = 0)
 {
 #ifdef Q_OS_LINUX
-    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+    if (inodes > 0)
+        options += ",nr_inodes=" + QByteArray::number(inodes);
     return available()
         && ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, options.constData()) == 0;
 #else
-    Q_UNUSED(dir) Q_UNUSED(bytes) return false;
+    Q_UNUSED(dir) Q_UNUSED(bytes) Q_UNUSED(inodes) return false;
 #endif
 }
 

@@ -3,11 +3,23 @@
 #include "data/measurementfileset.h"
 #include "data/measurementlock.h"
 #include "data/medicao.h"
+#include "data/textfile.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace Identification {
+
+bool isStorableValue(const QString &text)
+{
+    return TextFile::isFieldText(text);
+}
+
+QString refusalReason()
+{
+    return QCoreApplication::translate(
+        "Medidas", "O caractere \";\" não é aceito: ele separa os campos do arquivo da medição.");
+}
 
 QString shown(const QString &stored)
 {
@@ -99,15 +111,19 @@ bool same(Field field, const QString &a, const QString &b)
 
 bool isStorable(Field field, const QString &value)
 {
-    if (field == Observacoes)
-        return true;
-    return !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('\n'))
-           && !value.contains(QLatin1Char('\r'));
+    return field == Observacoes || isStorableValue(value);
 }
 
 SaveResult save(Medicao &record, const QString &headPath, const Values &loaded, const Values &edited)
 {
     SaveResult result;
+    // A ";" would shift the fields after it when the header is read again.
+    for (int f = 0; f < FieldCount; ++f) {
+        if (!same(Field(f), edited[Field(f)], loaded[Field(f)]) && !isStorable(Field(f), edited[Field(f)])) {
+            result.status = SaveResult::Refused;
+            return result;
+        }
+    }
     const QFileInfo head(headPath);
     MeasurementLock lock(MeasurementFileSet::inFolder(head.path(), head.fileName()));
     // A header that is gone is not brought back by its lock.

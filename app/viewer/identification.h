@@ -23,6 +23,14 @@ struct Fields
     QString setor;
 };
 
+// Whether a one-line header value may hold text: not with ";", which
+// separates a header line's fields (the rest would read back as another
+// field), nor with a line break, which ends the entry. The identification
+// boxes refuse what this refuses, and so does save().
+bool isStorableValue(const QString &text);
+// Why a box refused a text (the viewer's message).
+QString refusalReason();
+
 // A stored value as shown: without one trailing space, where it has one.
 QString shown(const QString &stored);
 // A shown or typed value as stored: followed by one space.
@@ -69,8 +77,9 @@ Values values(const Fields &fields, const QString &observations);
 // request stores them broken at the displayed lines) alone is no change.
 bool same(Field field, const QString &a, const QString &b);
 
-// A value that cannot be stored in a header field: ";" separates the
-// fields and a line break ends the entry (observations may hold both).
+// Whether a value can be stored in the field: isStorableValue() for the
+// five single-line ones; the observations, the last entry, may hold ";" and
+// line breaks.
 bool isStorable(Field field, const QString &value);
 
 // The same field changed by this edit and, differently, in the file since
@@ -91,6 +100,7 @@ struct SaveResult
         Gone,        // the header file is not there
         Unreadable,  // it is there but cannot be read: left alone
         Locked,      // its lock could not be had (error says why)
+        Refused,     // a changed value is not storable (isStorable): nothing written
         WriteFailed,
     };
     Status status = Unchanged;

@@ -46,7 +46,7 @@ has dosedesk "$arch" usr/bin/dosedesk usr/bin/dosedesk-cli usr/share/man/man1/do
     usr/share/icons/hicolor/256x256/apps/dosedesk.png usr/share/metainfo/br.com.tervanis.dosedesk.metainfo.xml \
     usr/share/doc/dosedesk/copyright usr/lib/udev/rules.d/70-nvx2200-bootloader.rules
 depends dosedesk "$arch" libqt5core5a libqt5gui5 libqt5widgets5 libqt5printsupport5 "libqcustomplot[0-9.]*" libusb-1.0-0 libc6 \
-    fonts-liberation
+    fonts-liberation qttranslations5-l10n
 has libprobe-usb-driver1 "$arch" "usr/lib/$MULTIARCH/libprobe-usb-driver.so.1" "usr/lib/$MULTIARCH/libprobe-usb-driver.so.1.0.0" \
     usr/lib/udev/rules.d/70-probix-probes.rules
 depends libprobe-usb-driver1 "$arch" libusb-1.0-0

@@ -2,6 +2,7 @@
 #include "cli/tests/clirun.h"
 #include "data/medicao.h"
 #include "testsupport/files.h"
+#include "testsupport/scratchmounts.h"
 #include "viewer/charts/measurementcharts.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <qcustomplot.h>
 
 #include <functional>
 
@@ -52,6 +54,16 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// A sample file whose values need care in a CSV: decimals, a comma, a
+// quote, a Windows-1252 name; `base`.dat.
+bool writeTrickySamples(const QString &base)
+{
+    return writeNative(QFile::encodeName(base) + ".dat",
+                       "Tempo;Pausa;a;b;c;d;e;f;g;h;\r\n"
+                       "07:01:00;+;85.3;99.1;84,9;x;98.0;85.0;-2.5;99.1;\r\n"
+                       "07:02:00;-;\"alto\";99.1;84.9;Jos\xe9;98.0;85.0;85.3;99.1;\r\n");
+}
+
 QVector<QString> strings(const QJsonValue &v)
 {
     QVector<QString> out;
@@ -81,6 +93,9 @@ private slots:
     void csvOfTheSamples();
     void outputsOnFullDiskKeepTheEarlierFile_data();
     void outputsOnFullDiskKeepTheEarlierFile();
+    void pdfsOnAFullOrClosedFileSystemKeepTheEarlierFile_data();
+    void pdfsOnAFullOrClosedFileSystemKeepTheEarlierFile();
+    void csvForSpreadsheetsInPortuguese();
     void help();
     void verifyChecksTheStoredResults();
     void verifyRecomputes();
@@ -372,8 +387,16 @@ void TestCli::chartAsTheViewerDrawsIt()
     const QString base = dir + "/MED00004";
     Medicao header, data;
     QVERIFY(header.readHeader(base + ".head") && data.readSamples(base + ".dat") && data.readResults(base + ".hist"));
-    // The report's pictures: history, histogram and bands for NHO-01, NR-15, Usuário.
-    const QList<QPixmap> pictures = Charts::renderReportPictures(header, data);
+    // The viewer's charts in print style, in report order: history,
+    // histogram and bands for NHO-01, NR-15, Usuário.
+    Charts::OffscreenCharts viewerCharts;
+    QList<QPixmap> pictures;
+    for (Charts::Kind kind : {Charts::Kind::History, Charts::Kind::Histogram, Charts::Kind::Bands}) {
+        for (int profile = 0; profile < 3; ++profile) {
+            viewerCharts.draw(kind, header, data, profile, Charts::Style::Print);
+            pictures.append(viewerCharts.plot(kind)->toPixmap(550, 200, 1.0));
+        }
+    }
 
     const struct {
         const char *kind;
@@ -415,19 +438,14 @@ void TestCli::csvOfTheSamples()
     // Values as stored: a comma and a quote need quoting; Windows-1252 text
     // comes out as UTF-8.
     const QString base = m_dir.filePath(QStringLiteral("quoted"));
-    QFile dat(base + ".dat");
-    QVERIFY(dat.open(QIODevice::WriteOnly));
-    dat.write("Tempo;Pausa;a;b;c;d;e;f;g;h;\r\n"
-              "07:01:00;+;85.3;99.1;84,9;x;98.0;85.0;85.3;99.1;\r\n"
-              "07:02:00;-;\"alto\";99.1;84.9;Jos\xe9;98.0;85.0;85.3;99.1;\r\n");
-    dat.close();
+    QVERIFY(writeTrickySamples(base));
 
     const Run r = cli({"csv", base});
     QCOMPARE(r.code, 0);
     const QByteArray expected =
         "amostra_tempo,amostra_pausa,amostra_leq_nho,amostra_pico_nho,amostra_lavg_nr,amostra_coluna_6,"
         "amostra_pico_nr,amostra_lavg_usuario,amostra_leq_usuario,amostra_pico_usuario\r\n"
-        "07:01:00,+,85.3,99.1,\"84,9\",x,98.0,85.0,85.3,99.1\r\n"
+        "07:01:00,+,85.3,99.1,\"84,9\",x,98.0,85.0,-2.5,99.1\r\n"
         "07:02:00,-,\"\"\"alto\"\"\",99.1,84.9,Jos\xc3\xa9,98.0,85.0,85.3,99.1\r\n";
     QCOMPARE(r.out, expected);
 
@@ -481,6 +499,119 @@ void TestCli::outputsOnFullDiskKeepTheEarlierFile()
 #else
     QSKIP("needs a per-process file size limit");
 #endif
+}
+
+enum class Trouble { FullDisk, NoInodes, ClosedFolder };
+Q_DECLARE_METATYPE(Trouble)
+
+void TestCli::pdfsOnAFullOrClosedFileSystemKeepTheEarlierFile_data()
+{
+    QTest::addColumn<QStringList>("args");  // BASE: a generated measurement; --out FILE follows
+    QTest::addColumn<Trouble>("trouble");
+    QTest::addColumn<QString>("reason");
+    const QStringList chart{"chart", "BASE", "--kind", "history"};
+    const QStringList report{"report", "BASE"};
+    for (const auto &command : {qMakePair(QString("chart"), chart), qMakePair(QString("report"), report)}) {
+        QTest::newRow(qPrintable(command.first + ", full file system"))
+            << command.second << Trouble::FullDisk << "No space left on device";
+        QTest::newRow(qPrintable(command.first + ", no inodes left"))
+            << command.second << Trouble::NoInodes << "No space left on device";
+        QTest::newRow(qPrintable(command.first + ", folder 0555, old file writable"))
+            << command.second << Trouble::ClosedFolder << "Permission denied";
+    }
+}
+
+void TestCli::pdfsOnAFullOrClosedFileSystemKeepTheEarlierFile()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(QStringList, args);
+    QFETCH(Trouble, trouble);
+    QFETCH(QString, reason);
+    // A measurement anyone may read, as the program may run as another user.
+    QTemporaryDir source;
+    QVERIFY(QFile::setPermissions(source.path(), QFileDevice::Permissions(0x7555)));
+    QCOMPARE(cli({"fixture", source.path() + "/m", "--seed", "6", "--samples", "120"}).code, 0);
+    QVERIFY(QFile::setPermissions(source.path() + "/m", QFileDevice::Permissions(0x7555)));
+    args.replaceInStrings(QStringLiteral("BASE"), source.path() + "/m/MED00006");
+
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/out";
+    QVERIFY(QDir().mkpath(folder));
+    QProcess p;
+    struct Unmount {
+        QString dir;
+        ~Unmount()
+        {
+            if (!dir.isEmpty())
+                ScratchMounts::unmount(dir);
+        }
+    } unmount;
+    const QString out = folder + "/chart.pdf";
+    const QByteArray earlier = "%PDF-1.4 an earlier file, byte for byte";
+    if (trouble == Trouble::ClosedFolder) {
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7555)));
+        QVERIFY(writeNative(QFile::encodeName(out), earlier));
+        // The old file may be written, the folder not: root may write
+        // anywhere, so the program runs as nobody.
+        QCOMPARE(::chown(QFile::encodeName(out).constData(), 65534, 65534), 0);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x5555)));
+        if (::geteuid() == 0) {
+            p.setProgram("setpriv");
+            p.setArguments(QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", DOSEDESK_CLI} + args
+                           + QStringList{"--out", out});
+        }
+    } else {
+        if (!ScratchMounts::mountTmpfs(folder, 256 * 1024, trouble == Trouble::NoInodes ? 2 : 0))
+            QSKIP("cannot mount a file system of the test's own here");
+        unmount.dir = folder;
+        QVERIFY(writeNative(QFile::encodeName(out), earlier));
+        if (trouble == Trouble::FullDisk)
+            QVERIFY(ScratchMounts::fill(folder));
+    }
+    if (p.program().isEmpty()) {
+        p.setProgram(DOSEDESK_CLI);
+        p.setArguments(args + QStringList{"--out", out});
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    p.start();
+    const Run r = finish(p);
+    if (trouble == Trouble::ClosedFolder && !r.err.startsWith("dosedesk-cli"))
+        QSKIP(qPrintable("cannot run the program as another user here: " + QString::fromLocal8Bit(r.err)));
+    QCOMPARE(r.code, 3);
+    QVERIFY2(r.err.startsWith("dosedesk-cli " + args.first().toUtf8() + ": ") && r.err.contains(reason.toUtf8())
+                 && r.err.contains(QFile::encodeName(out)),
+             r.err.constData());
+    QCOMPARE(readAll(out), earlier);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7700));
+#else
+    QSKIP("needs file systems of the test's own");
+#endif
+}
+
+void TestCli::csvForSpreadsheetsInPortuguese()
+{
+    const QString base = m_dir.filePath(QStringLiteral("excel"));
+    QVERIFY(writeTrickySamples(base));
+
+    const Run r = cli({"csv", base, "--excel"});
+    QCOMPARE(r.code, 0);
+    // A byte-order mark, ";" between fields, the decimal comma in numbers
+    // only (a text that holds a comma stays as it is, unquoted), CR LF.
+    const QByteArray expected =
+        "\xef\xbb\xbf"
+        "amostra_tempo;amostra_pausa;amostra_leq_nho;amostra_pico_nho;amostra_lavg_nr;amostra_coluna_6;"
+        "amostra_pico_nr;amostra_lavg_usuario;amostra_leq_usuario;amostra_pico_usuario\r\n"
+        "07:01:00;+;85,3;99,1;84,9;x;98,0;85,0;-2,5;99,1\r\n"
+        "07:02:00;-;\"\"\"alto\"\"\";99,1;84,9;Jos\xc3\xa9;98,0;85,0;85,3;99,1\r\n";
+    QCOMPARE(r.out, expected);
+
+    // --out writes the same bytes; the header row and rows match the plain CSV's.
+    const QString out = m_dir.filePath(QStringLiteral("excel.csv"));
+    QCOMPARE(cli({"csv", base, "--excel", "--out", out}).code, 0);
+    QCOMPARE(readAll(out), expected);
+    const Run plain = cli({"csv", base});
+    QCOMPARE(plain.out.count("\r\n"), r.out.count("\r\n"));
 }
 
 void TestCli::help()
@@ -630,6 +761,7 @@ void TestCli::verifyRecomputes()
 // pictures can be compared.
 int main(int argc, char **argv)
 {
+    ScratchMounts::enter();  // before any thread starts
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     TestCli test;

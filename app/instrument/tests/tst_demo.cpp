@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -47,6 +48,7 @@ void DemoTest::demoMeasurementsGiveChartsWorthLookingAt()
     const QStringList heads = QDir(folder).entryList({"*.head"}, QDir::Files);
     QVERIFY(!heads.isEmpty());
     int withObservations = 0;
+    QSet<QString> serials;
     for (const QString &head : heads) {
         const QString base = folder + "/" + head.chopped(5);
         Medicao m;
@@ -55,6 +57,7 @@ void DemoTest::demoMeasurementsGiveChartsWorthLookingAt()
         QVERIFY(m.readResults(base + ".hist"));
         QVERIFY2(m.empresa_avaliada().trimmed().size() > 1 && m.setor().trimmed().size() > 1, qPrintable(head));
         withObservations += m.observacoes().trimmed().size() > 1;
+        serials.insert(m.numero_serial_equipamento());
         // Quiet and loud stretches while measuring.
         const QVector<QString> levels = m.amostra_leq_nho(), pauses = m.amostra_pausa();
         int quiet = 0, loud = 0;
@@ -69,6 +72,9 @@ void DemoTest::demoMeasurementsGiveChartsWorthLookingAt()
         QCOMPARE(m.ruido().size(), 12);
     }
     QVERIFY(withObservations >= 2);
+    // One instrument: one serial number, the one its identifier ends in.
+    QCOMPARE(serials.size(), 1);
+    QVERIFY2(serials.values().first().endsWith("02718"), qPrintable(serials.values().first()));
     // All but one have a pause.
     int paused = 0;
     for (const QString &head : heads) {

@@ -20,6 +20,10 @@ private slots:
     void unchangedValuesSaveTheSameBytes_data();
     void unchangedValuesSaveTheSameBytes();
     void failedSaveKeepsTheFile();
+    void valuesThatWouldShiftTheFieldsAreNotSaved_data();
+    void valuesThatWouldShiftTheFieldsAreNotSaved();
+    void chosenProfile_data();
+    void chosenProfile();
 
 private:
     QString profile() const { return m_dir.filePath("Perfil/perfil.id"); }
@@ -66,7 +70,6 @@ void EvaluatorProfileTest::save_data()
     QTest::newRow("accents as Windows-1252")
         << QStringList{QString::fromUtf8("Higiene Ocupacional São João"), QString::fromUtf8("José Conceição"), " "}
         << QByteArray("Higiene Ocupacional S\xe3o Jo\xe3o ;Jos\xe9 Concei\xe7\xe3o ;  ");
-    QTest::newRow("';' kept as typed") << QStringList{"A;B", "T1", "T2"} << QByteArray("A;B ;T1 ;T2 ");
 }
 
 void EvaluatorProfileTest::save()
@@ -121,6 +124,42 @@ void EvaluatorProfileTest::failedSaveKeepsTheFile()
     QVERIFY(!EvaluatorProfile::save(m_dir.filePath("taken/perfil.id"), "A", "B", "C"));
     QVERIFY(!EvaluatorProfile::save(m_dir.filePath("none/perfil.id"), "A", "B", "C"));
     QVERIFY(!QFileInfo::exists(m_dir.filePath("none")));
+}
+
+void EvaluatorProfileTest::valuesThatWouldShiftTheFieldsAreNotSaved_data()
+{
+    QTest::addColumn<QStringList>("values");
+    // "Silva; Souza Higiene" as company would read back as company "Silva"
+    // and technician 1 " Souza Higiene".
+    QTest::newRow("';' in the company") << QStringList{"Silva; Souza Higiene", "Ana", "Rui"};
+    QTest::newRow("';' in technician 2") << QStringList{"Acme", "Ana", "Rui;"};
+    QTest::newRow("line feed") << QStringList{"Acme", "Ana\nSouza", "Rui"};
+    QTest::newRow("carriage return") << QStringList{"Acme\r", "Ana", "Rui"};
+}
+
+void EvaluatorProfileTest::valuesThatWouldShiftTheFieldsAreNotSaved()
+{
+    QFETCH(QStringList, values);
+    QVERIFY(writeFile(profile(), "Acme ;Ana ;Rui "));
+    QVERIFY(!EvaluatorProfile::save(profile(), values[0], values[1], values[2]));
+    QCOMPARE(readFile(profile()), QByteArray("Acme ;Ana ;Rui "));
+}
+
+void EvaluatorProfileTest::chosenProfile_data()
+{
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("as saved") << QStringList{"Acme ", "Ana ", "Rui "} << true;
+    QTest::newRow("technician only") << QStringList{"  ", "  ", "Rui "} << true;
+    QTest::newRow("fresh install's save") << QStringList{"  ", "  ", "  "} << false;
+    QTest::newRow("empty file") << QStringList{} << false;
+}
+
+void EvaluatorProfileTest::chosenProfile()
+{
+    QFETCH(QStringList, parts);
+    QFETCH(bool, chosen);
+    QCOMPARE(EvaluatorProfile::isChosen(parts), chosen);
 }
 
 QTEST_APPLESS_MAIN(EvaluatorProfileTest)

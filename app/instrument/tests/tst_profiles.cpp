@@ -3,6 +3,7 @@
 #include "instrument/instrumentscan.h"
 #include "shell/widgets/mainwindow.h"
 #include "instrument/widgets/perfil.h"
+#include "platform/widgets/refusedinput.h"
 #include "testsupport/testenv.h"
 
 #include <QAction>
@@ -31,10 +32,14 @@ private slots:
     void unchangedSaveKeepsTheFileByteIdentical();
     void shortFileShowsMissingValuesEmpty();
     void failedSaveIsShownAndKeepsTheDialog();
+    void separatorIsRefusedVisibly();
 
 private:
     // Opens the dialog from "Editar"; edit runs on it before save or cancel.
     void editProfiles(const std::function<void(Perfil *)> &edit, bool save);
+    // Edits, clicks "Salvar" expecting a warning, then "Cancelar": the
+    // warning's text, empty when none came or the dialog closed.
+    QString saveRefused(const std::function<void(Perfil *)> &edit);
     QString profile() const { return env->path("Z2registros/Perfil/perfil.id"); }
     QString text(const char *name) { return window->findChild<QLabel *>(name) ? window->findChild<QLabel *>(name)->text()
                                                                                : window->findChild<QRadioButton *>(name)->text(); }
@@ -170,9 +175,8 @@ void ProfilesTest::shortFileShowsMissingValuesEmpty()
     QCOMPARE(seen, (QStringList{"OnlyCompany", "", ""}));
 }
 
-void ProfilesTest::failedSaveIsShownAndKeepsTheDialog()
+QString ProfilesTest::saveRefused(const std::function<void(Perfil *)> &edit)
 {
-    QVERIFY(QDir().mkpath(profile()));  // a folder where the file should be
     QString warning;
     bool stillOpen = false;
     auto warned = DialogDriver::on<QMessageBox>([&](QMessageBox *b) {
@@ -180,15 +184,56 @@ void ProfilesTest::failedSaveIsShownAndKeepsTheDialog()
         b->button(QMessageBox::Ok)->click();
     }, QString());
     editProfiles([&](Perfil *d) {
-        d->findChild<QLineEdit *>("lineEdit_EmpAvaliadora")->setText("Acme");
+        edit(d);
         d->findChild<QPushButton *>("pushButton_Salvar")->click();
         stillOpen = d->isVisible();
     }, false);  // then "Cancelar"
-    QVERIFY(warned->fired());
+    return warned->fired() && stillOpen ? warning : QString();
+}
+
+void ProfilesTest::failedSaveIsShownAndKeepsTheDialog()
+{
+    QVERIFY(QDir().mkpath(profile()));  // a folder where the file should be
+    const QString warning = saveRefused([](Perfil *d) {
+        d->findChild<QLineEdit *>("lineEdit_EmpAvaliadora")->setText("Acme");
+    });
     QCOMPARE(warning, QString::fromUtf8("Não foi possível salvar o perfil."));
-    QVERIFY(stillOpen);
     QVERIFY(QFileInfo(profile()).isDir());
     QCOMPARE(text("label_TextEmpAvaliadora"), QString());
+}
+
+void ProfilesTest::separatorIsRefusedVisibly()
+{
+    // "Silva; Souza Higiene" as company would turn technician 1 into
+    // "Souza Higiene" and stamp it into every download.
+    QString typed;
+    bool noteShown = false;
+    QString note;
+    editProfiles([&](Perfil *d) {
+        auto *company = d->findChild<QLineEdit *>("lineEdit_EmpAvaliadora");
+        company->clear();
+        company->setFocus();
+        QTest::keyClicks(company, "Silva; Souza Higiene");
+        typed = company->text();
+        if (auto *label = company->findChild<QLabel *>(RefusedInput::noteName)) {
+            noteShown = label->isVisible();
+            note = label->text();
+        }
+        d->findChild<QLineEdit *>("lineEdit_RealizadoPor")->setText("Ana");
+        d->findChild<QLineEdit *>("lineEdit_RealizadoPor_2")->setText("Rui");
+    }, true);
+    QCOMPARE(typed, QString("Silva Souza Higiene"));
+    QVERIFY(noteShown);
+    QCOMPARE(note, QString::fromUtf8("O caractere \";\" não é aceito: ele separa os campos do perfil."));
+    QCOMPARE(readFile(profile()), QByteArray("Silva Souza Higiene ;Ana ;Rui "));
+
+    // A value that holds one all the same (set, not typed) is never saved:
+    // the dialog says why and stays open.
+    const QString warning = saveRefused([](Perfil *d) {
+        d->findChild<QLineEdit *>("lineEdit_RealizadoPor")->setText("Ana;Bia");
+    });
+    QCOMPARE(warning, note);
+    QCOMPARE(readFile(profile()), QByteArray("Silva Souza Higiene ;Ana ;Rui "));
 }
 
 QTEST_MAIN(ProfilesTest)

@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTranslator>
 #include <memory>
 
 
@@ -36,6 +37,9 @@ private slots:
     void downloadAllCopiesWhatIsMissing();
     void downloadAllWithEmptyInstrument();
     void failedCopiesLeaveRowsToDownload();
+    void evaluatorStampedOnlyWhenAProfileWasChosen_data();
+    void evaluatorStampedOnlyWhenAProfileWasChosen();
+    void datesInTheChosenLanguage();
 
 private:
     QString inst(const QString &name) const { return drive + "/NVX2200/" + name; }
@@ -301,6 +305,73 @@ void RecordsTest::failedCopiesLeaveRowsToDownload()
 #else
     QSKIP("needs a per-process file size limit");
 #endif
+}
+
+void RecordsTest::evaluatorStampedOnlyWhenAProfileWasChosen_data()
+{
+    QTest::addColumn<QByteArray>("profile");  // perfil.id; null: none
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("fresh start, no profile file") << QByteArray() << false;
+    QTest::newRow("profile of blank fields") << QByteArray("  ;  ;  ") << false;
+    QTest::newRow("chosen profile") << QByteArray("Acme ;Ana ;Rui ") << true;
+}
+
+void RecordsTest::evaluatorStampedOnlyWhenAProfileWasChosen()
+{
+    QFETCH(QByteArray, profile);
+    QFETCH(bool, stamped);
+    // The evaluator the instrument stored, which a wiped instrument loses.
+    QByteArray stored[2];
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray name = "M00" + QByteArray::number(i + 1);
+        stored[i] = instrumentHeader(name).replace("empresa_avaliadora; ;",
+                                                   "empresa_avaliadora;Ac\xfastica de Campo Ltda;")
+                        .replace("responsavel_tecnico; ;", "responsavel_tecnico;Eng. Jo\xe3o Lima;");
+        writeFile(inst(name + ".head"), stored[i]);
+        writeFile(inst(name + ".dat"), "samples");
+    }
+    if (!profile.isNull())
+        setEvaluator(profile.split(';')[0], profile.split(';')[1], profile.split(';')[2]);
+    const QString note = QString::fromUtf8("Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador "
+                                           "gravado no instrumento.");
+    auto *status = window->findChild<QStatusBar *>("statusBar");
+    QVERIFY(window->checkInstrumentConnection());
+
+    // One measurement, then "Baixar Tudo" for the other; the window says so once each time.
+    QVERIFY(clickStatus(1, QString::fromUtf8("Sim")));
+    QCOMPARE(status->currentMessage().contains(note), !stamped);
+    window->findChild<QPushButton *>("pushButton_BaixarTudo")->click();
+    QCOMPARE(status->currentMessage().startsWith("Dados do instrumento foram baixados no computador !!"), true);
+    QCOMPARE(status->currentMessage().count(note), stamped ? 0 : 1);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+            b->close();
+
+    for (int i = 0; i < 2; ++i) {
+        const QString head = archive(QStringLiteral("M00%1.head").arg(i + 1));
+        if (stamped) {
+            QCOMPARE(headerField(head, "empresa_avaliadora"), QString("Acme ;"));
+            QCOMPARE(headerField(head, "responsavel_tecnico"), QString("Ana ;"));
+        } else {
+            QCOMPARE(readFile(head), stored[i]);  // byte for byte the instrument's
+        }
+    }
+}
+
+void RecordsTest::datesInTheChosenLanguage()
+{
+    writeFile(inst("M001.head"), instrumentHeader("M001", "15/03/2024"));
+    writeFile(inst("M002.head"), instrumentHeader("M002", " "));  // no date: shown as it is
+    QVERIFY(window->checkInstrumentConnection());
+    QCOMPARE(column(1), (QStringList{" ", "15/03/2024"}));
+
+    QTranslator english;
+    QVERIFY(english.load(":/Translate/ingles.qm"));
+    QCoreApplication::installTranslator(&english);
+    window->refreshInstrumentTable();
+    const QStringList inEnglish = column(1);
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(inEnglish, (QStringList{" ", "03/15/2024"}));
 }
 
 QTEST_MAIN(RecordsTest)

@@ -2,6 +2,7 @@
 #include "ui_perfil.h"
 
 #include "instrument/evaluatorprofile.h"
+#include "platform/widgets/refusedinput.h"
 
 #include <QMessageBox>
 
@@ -25,6 +26,11 @@ Perfil::Perfil(QWidget *parent, const QString &profileFilePath)
         ui->lineEdit_RealizadoPor_2->setText(QStringLiteral(" "));
     }
     ui->pushButton_Salvar->setDefault(true);
+
+    // ";" separates the file's fields: refused where it is typed, with the
+    // reason shown, rather than saved into a profile that reads back shifted.
+    for (QLineEdit *edit : {ui->lineEdit_EmpAvaliadora, ui->lineEdit_RealizadoPor, ui->lineEdit_RealizadoPor_2})
+        RefusedInput::guard(edit, EvaluatorProfile::isStorableValue, EvaluatorProfile::refusalReason());
 }
 
 Perfil::~Perfil()
@@ -34,10 +40,17 @@ Perfil::~Perfil()
 
 void Perfil::on_pushButton_Salvar_clicked()
 {
+    const QString values[] = {ui->lineEdit_EmpAvaliadora->text(), ui->lineEdit_RealizadoPor->text(),
+                              ui->lineEdit_RealizadoPor_2->text()};
+    for (const QString &value : values) {
+        if (!EvaluatorProfile::isStorableValue(value)) {
+            QMessageBox::warning(this, windowTitle(), EvaluatorProfile::refusalReason(), QMessageBox::Ok);
+            return;
+        }
+    }
     // A profile that was not saved must not look saved: the dialog stays
     // open with what was typed, to try again or cancel.
-    if (!EvaluatorProfile::save(path, ui->lineEdit_EmpAvaliadora->text(), ui->lineEdit_RealizadoPor->text(),
-                                ui->lineEdit_RealizadoPor_2->text())) {
+    if (!EvaluatorProfile::save(path, values[0], values[1], values[2])) {
         QMessageBox::warning(this, windowTitle(), tr("Não foi possível salvar o perfil."), QMessageBox::Ok);
         return;
     }

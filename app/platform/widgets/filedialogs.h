@@ -16,8 +16,10 @@ public:
                                          const QString &filter) = 0;
     virtual QString getOpenFileName(QWidget *parent, const QString &caption, const QString &dir,
                                     const QString &filter) = 0;
+    // selectedFilter, when given, names the filter shown first and receives
+    // the one the user chose.
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                    const QString &filter) = 0;
+                                    const QString &filter, QString *selectedFilter = nullptr) = 0;
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir,
                                          QFileDialog::Options options) = 0;
 

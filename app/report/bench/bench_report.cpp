@@ -8,15 +8,18 @@
 // generated measurements of a working day each, pinned to one core.
 //
 // The bare drawing is taken from the report itself: a printer whose paint
-// engine records every text item, picture, line and page break replays them
-// afterwards, so both sides draw exactly the same content.
+// engine records every text item, picture, line, shape (the charts' vector
+// drawing) and page break, with the pen, brush and transform of each,
+// replays them afterwards, so both sides draw exactly the same content.
 #include "data/fixtures.h"
 #include "report/pages/reportpages.h"
+#include "viewer/charts/measurementcharts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPainter>
 #include <QPageSize>
 #include <QPrinter>
@@ -34,15 +37,26 @@
 
 namespace {
 
+// One drawing operation as the paint engine received it, with the state it
+// was drawn in.
 struct Op
 {
-    enum Kind { Text, Picture, Lines, Page } kind;
+    enum Kind { Text, Pixmap, Lines, Rects, Path, Polygon, Polyline, Points, Ellipse, State, Page };
+    explicit Op(Kind k) : kind(k) {}
+    Kind kind;
     QPointF at;
     QString text;
     QFont font;
     QRectF rect;
     QPixmap pixmap;
     QVector<QLineF> lines;
+    QVector<QRectF> rects;
+    QPainterPath path;
+    QPolygonF polygon;
+    Qt::FillRule fillRule = Qt::OddEvenFill;
+    QPen pen;
+    QBrush brush;
+    QTransform transform;
 };
 
 class RecordingEngine : public QPaintEngine
@@ -54,25 +68,74 @@ public:
     }
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & (DirtyPen | DirtyBrush | DirtyTransform)) {
+            Op op(Op::State);
+            op.pen = state.pen();
+            op.brush = state.brush();
+            op.transform = state.transform();
+            m_ops.append(op);
+        }
+    }
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &) override
     {
-        m_ops.append({Op::Picture, {}, {}, {}, r, pm, {}});
+        Op op(Op::Pixmap);
+        op.rect = r;
+        op.pixmap = pm;
+        m_ops.append(op);
     }
     void drawTextItem(const QPointF &p, const QTextItem &item) override
     {
-        m_ops.append({Op::Text, p, item.text(), item.font(), {}, {}, {}});
+        Op op(Op::Text);
+        op.at = p;
+        op.text = item.text();
+        op.font = item.font();
+        m_ops.append(op);
     }
     void drawLines(const QLineF *lines, int count) override
     {
-        m_ops.append({Op::Lines, {}, {}, {}, {}, {}, QVector<QLineF>(lines, lines + count)});
+        Op op(Op::Lines);
+        op.lines = QVector<QLineF>(lines, lines + count);
+        m_ops.append(op);
     }
     void drawLines(const QLine *lines, int count) override
     {
-        QVector<QLineF> out;
+        Op op(Op::Lines);
         for (int i = 0; i < count; ++i)
-            out.append(QLineF(lines[i]));
-        m_ops.append({Op::Lines, {}, {}, {}, {}, {}, out});
+            op.lines.append(QLineF(lines[i]));
+        m_ops.append(op);
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        Op op(Op::Rects);
+        op.rects = QVector<QRectF>(rects, rects + count);
+        m_ops.append(op);
+    }
+    void drawPath(const QPainterPath &path) override
+    {
+        Op op(Op::Path);
+        op.path = path;
+        m_ops.append(op);
+    }
+    void drawPolygon(const QPointF *points, int count, PolygonDrawMode mode) override
+    {
+        Op op(mode == PolylineMode ? Op::Polyline : Op::Polygon);
+        op.polygon = QPolygonF(QVector<QPointF>(points, points + count));
+        op.fillRule = mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill;
+        m_ops.append(op);
+    }
+    void drawPoints(const QPointF *points, int count) override
+    {
+        Op op(Op::Points);
+        op.polygon = QPolygonF(QVector<QPointF>(points, points + count));
+        m_ops.append(op);
+    }
+    void drawEllipse(const QRectF &r) override
+    {
+        Op op(Op::Ellipse);
+        op.rect = r;
+        m_ops.append(op);
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -93,7 +156,7 @@ public:
     QPaintEngine *paintEngine() const override { return const_cast<RecordingEngine *>(&m_engine); }
     bool newPage() override
     {
-        ops.append({Op::Page, {}, {}, {}, {}, {}, {}});
+        ops.append(Op(Op::Page));
         return true;
     }
     QVector<Op> ops;
@@ -109,50 +172,48 @@ void drawBare(const QVector<Op> &ops, const QString &file)
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setOutputFileName(file);
     QPainter painter(&printer);
-    painter.setRenderHint(QPainter::LosslessImageRendering); // as the report stores its pictures
-    painter.setPen(QPen(QBrush(Qt::black), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setRenderHint(QPainter::LosslessImageRendering); // as the report stores its logo
     for (const Op &op : ops) {
         switch (op.kind) {
+        case Op::State:
+            painter.setPen(op.pen);
+            painter.setBrush(op.brush);
+            painter.setTransform(op.transform);
+            break;
         case Op::Text:
             if (painter.font() != op.font)
                 painter.setFont(op.font);
             painter.drawText(op.at, op.text);
             break;
-        case Op::Picture:
+        case Op::Pixmap:
             painter.drawPixmap(op.rect, op.pixmap, QRectF(op.pixmap.rect()));
             break;
         case Op::Lines:
             painter.drawLines(op.lines);
+            break;
+        case Op::Rects:
+            painter.drawRects(op.rects);
+            break;
+        case Op::Path:
+            painter.drawPath(op.path);
+            break;
+        case Op::Polygon:
+            painter.drawPolygon(op.polygon, op.fillRule);
+            break;
+        case Op::Polyline:
+            painter.drawPolyline(op.polygon);
+            break;
+        case Op::Points:
+            painter.drawPoints(op.polygon);
+            break;
+        case Op::Ellipse:
+            painter.drawEllipse(op.rect);
             break;
         case Op::Page:
             printer.newPage();
             break;
         }
     }
-}
-
-// Chart-like pictures: axes, a level trace and bars, so that the PDF
-// compresses something like the viewer's charts.
-QList<QPixmap> chartPictures()
-{
-    QList<QPixmap> out;
-    for (int i = 0; i < 9; ++i) {
-        QPixmap p(550, 200);
-        p.fill(Qt::white);
-        QPainter g(&p);
-        g.setPen(Qt::black);
-        g.drawLine(40, 180, 540, 180);
-        g.drawLine(40, 10, 40, 180);
-        g.setPen(QPen(Qt::green, 2));
-        QPolygon trace;
-        for (int x = 0; x < 500; x += 2)
-            trace << QPoint(40 + x, 100 + int(40 * std::sin((x + 37 * i) / 23.0)));
-        g.drawPolyline(trace);
-        g.setPen(Qt::black);
-        g.drawText(QRect(0, 185, 550, 15), Qt::AlignCenter, QStringLiteral("60 65 70 75 80 85 90 95 100"));
-        out.append(p);
-    }
-    return out;
 }
 
 double bestOf(int runs, const std::function<void()> &work)
@@ -248,7 +309,6 @@ int main(int argc, char **argv)
     options.identification = true;
     options.observacoes = QStringLiteral("Linha 1\nLinha 2\nLinha 3");
     const QString base = Fixtures::writeMeasurement(dir.path(), options);
-    const QList<QPixmap> pictures = chartPictures();
     if (base.isEmpty()) {
         fputs("bench_report: could not write the measurement\n", stderr);
         return 1;
@@ -256,6 +316,12 @@ int main(int argc, char **argv)
 
     ReportPages report;
     const double readMs = bestOf(runs, [&] { report.readMeasurement(base); });
+    // The measurement's own charts, as the viewer records them: every
+    // sample a point of the level history.
+    QList<QPicture> pictures;
+    const double chartsMs = bestOf(runs, [&] {
+        pictures = Charts::renderReportPictures(report.measurement(), report.measurement());
+    });
 
     // One report first, alone: the peak memory is the report's own.
     const QString reportFile = dir.path() + QStringLiteral("/report.pdf");
@@ -290,6 +356,7 @@ int main(int argc, char **argv)
     printf("PDF report of %d samples, profiles %s: %d pages, %d strings (best of %d runs)\n", samples,
            qPrintable(selection), pages, texts, runs);
     printf("  reading the three files          %10.1f ms\n", readMs);
+    printf("  recording the nine charts        %10.1f ms\n", chartsMs);
     printf("  report (writeReport)             %10.1f ms\n", reportMs);
     printf("  bare QPainter, same content      %10.1f ms\n", bareMs);
     printf("  ratio report / bare              %10.2f   (target < 1.5)\n", reportMs / bareMs);

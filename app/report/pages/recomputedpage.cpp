@@ -11,7 +11,40 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The ranges stand 20 apart below the heading at y 110: on the page itself
+// above the results grid (y 340), on the pages that follow down to the
+// bottom of the printable area.
+constexpr int kRangesTitleY = 110;
+constexpr int kLastRangeY = 340;
+
+int rangesOnFirstPage(int pitch)
+{
+    return (kLastRangeY - kRangesTitleY) / pitch;
+}
+
+int rangesOnFollowingPage(int pitch, qreal pageHeight)
+{
+    return std::max(1, int((pageHeight - 10 - kRangesTitleY) / pitch));
+}
+
+} // namespace
+
+int ReportPages::recomputedPageCount() const
+{
+    if (!hasRecomputedPage())
+        return 0;
+    if (!m_exclusionsError.isEmpty())
+        return 1;
+    const int pitch = reportState().rowPitch;
+    const int rest = std::max(0, int(m_exclusions.size()) - rangesOnFirstPage(pitch));
+    const int perPage = rangesOnFollowingPage(pitch, m_device->height());
+    return 1 + (rest + perPage - 1) / perPage;
+}
 
 bool ReportPages::readExclusions(const QString &path, QString *error)
 {
@@ -31,7 +64,7 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
     painter.drawText(QPointF(205, 85), QObject::tr("Resultados Recalculados"));
     painter.setFont(state.textFont);
 
-    int y = 110;
+    int y = kRangesTitleY;
     if (!m_exclusionsError.isEmpty()) {
         // Nothing is recomputed from ranges that could not be read.
         painter.drawText(QPointF(40, y), QObject::tr("Os trechos excluídos não puderam ser lidos: ") + m_exclusionsError);
@@ -45,11 +78,9 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
     painter.drawText(QPointF(40, y), QObject::tr("Trechos excluídos:"));
     // Ranges fill the room above the results grid; the rest follow on pages
     // of their own after it, so that every one is printed.
-    constexpr int lastRangeY = 340;
+    const int onThisPage = std::min(int(m_exclusions.size()), rangesOnFirstPage(state.rowPitch));
     int shown = 0;
-    for (; shown < m_exclusions.size(); ++shown) {
-        if (y + state.rowPitch > lastRangeY)
-            break;
+    for (; shown < onThisPage; ++shown) {
         y += state.rowPitch;
         drawExcludedRange(m_exclusions.at(shown), y);
     }
@@ -93,16 +124,17 @@ void ReportPages::drawRecomputedPage(const QVector<int> &columns)
         painter.drawText(QPointF(60, 815), QObject::tr("-- sem valor: ") + reasons.join(QStringLiteral("; ")));
 
     // The ranges that did not fit, a page at a time.
-    const qreal bottom = painter.device()->height() - 10;
+    const int perPage = rangesOnFollowingPage(state.rowPitch, painter.device()->height());
     while (shown < m_exclusions.size()) {
         newPage();
         drawPageHeader();
         painter.setFont(state.titleFont);
         painter.drawText(QPointF(205, 85), QObject::tr("Resultados Recalculados"));
         painter.setFont(state.textFont);
-        y = 110;
+        y = kRangesTitleY;
         painter.drawText(QPointF(40, y), QObject::tr("Trechos excluídos (continuação):"));
-        for (; shown < m_exclusions.size() && y + state.rowPitch <= bottom; ++shown) {
+        const int last = std::min(int(m_exclusions.size()), shown + perPage);
+        for (; shown < last; ++shown) {
             y += state.rowPitch;
             drawExcludedRange(m_exclusions.at(shown), y);
         }

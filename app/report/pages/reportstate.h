@@ -2,7 +2,7 @@
 #include <QFont>
 #include <QList>
 #include <QPen>
-#include <QPixmap>
+#include <QPicture>
 #include <QString>
 #include <QStringList>
 
@@ -21,15 +21,18 @@ struct ReportState
     QStringList historyTitles;
     QStringList histogramTitles;
     QStringList bandTitles;
-    QList<QPixmap> historyPictures;
-    QList<QPixmap> histogramPictures;
-    QList<QPixmap> bandPictures;
+    QList<QPicture> historyPictures;
+    QList<QPicture> histogramPictures;
+    QList<QPicture> bandPictures;
 
     int settingsRowY = 300;
     int resultsRowY = 510;
 };
 
 ReportState &reportState();
+
+// Nothing of the report passes this x: the end of the page header's rule.
+constexpr int kRightEdge = 550;
 
 // The pen of every line of the report.
 inline QPen reportPen()

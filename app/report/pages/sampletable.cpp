@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace {
 
 // x positions of one block; the profile entries follow the selection order.
@@ -56,7 +58,18 @@ struct ProfileColumns
     QVector<QString> peak;
 };
 
+// Rows of one block: baselines 142 to 814, 12 apart.
+constexpr int kRowsPerBlock = 57;
+
 } // namespace
+
+int ReportPages::sampleTablePages(int samples, int profileCount)
+{
+    if (profileCount < 1 || profileCount > 3)
+        return 1;
+    const int rowsPerPage = kRowsPerBlock * int(layoutFor(profileCount).blocks.size());
+    return std::max(1, (samples + rowsPerPage - 1) / rowsPerPage);
+}
 
 void ReportPages::drawSampleTable(QPrinter &printer, const QVector<bool> &profiles)
 {
@@ -125,7 +138,7 @@ void ReportPages::drawSampleTable(QPrinter &printer, const QVector<bool> &profil
     for (int i = 0; i < samples; ++i) {
         if (y > 819 && k <= layout.blockChangeLimit)
             y = firstRowY;
-        const Block &block = layout.blocks[qMin(k / 57, lastBlock)];
+        const Block &block = layout.blocks[qMin(k / kRowsPerBlock, lastBlock)];
         painter.drawText(QPointF(block.time, y), time[i]);
         for (int j = 0; j < columns.size(); ++j) {
             painter.drawText(QPointF(block.average[j], y), columns[j].average.value(i));

@@ -1,12 +1,13 @@
 #pragma once
 // Small measurements written for the report tests, and nine chart pictures
-// that are told apart by colour.
+// (550 x 200, as the viewer records its charts) that are told apart by colour.
 #include "data/medicao.h"
 #include "data/textfile.h"
 
 #include <QColor>
 #include <QMap>
-#include <QPixmap>
+#include <QPainter>
+#include <QPicture>
 #include <QStringList>
 #include <QVector>
 
@@ -71,13 +72,16 @@ inline QColor pictureColour(int index)
     return QColor::fromHsv(40 * index, 90, 245);
 }
 
-inline QList<QPixmap> chartPictures()
+inline QList<QPicture> chartPictures()
 {
-    QList<QPixmap> out;
+    QList<QPicture> out;
     for (int i = 0; i < 9; ++i) {
-        QPixmap p(550, 200);
-        p.fill(pictureColour(i));
-        out.append(p);
+        QPicture picture;
+        QPainter painter(&picture);
+        painter.fillRect(QRect(0, 0, 550, 200), pictureColour(i));
+        painter.end();
+        picture.setBoundingRect(QRect(0, 0, 550, 200));
+        out.append(picture);
     }
     return out;
 }

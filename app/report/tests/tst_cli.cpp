@@ -10,6 +10,10 @@
 
 #include <QDir>
 #include <QProcess>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +58,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void outputFailures();
+    void unreadableCompanionFile_data();
+    void unreadableCompanionFile();
     void longMultiByteName();
     void progressLineOnTerminal();
     void excludedStretchesAddTheRecomputedPage();
@@ -89,11 +95,14 @@ void CliReportTest::oneMeasurement()
     const pdf::Document doc(out);
     QCOMPARE(doc.pageCount(), 7);
     QVERIFY(doc.hasAt(3, QString::fromUtf8("Histórico de Nível Sonoro - Usuário"), 195, 115));
-    // The charts are drawn: three 550 x 200 pictures on each chart page, not blank.
-    int charts = 0;
+    // The charts are drawn as lines, shapes and text, sharp at any zoom: no
+    // picture but the logo, and their labels are text.
     for (const pdf::Image &image : pdf::images(out))
-        charts += image.width == 550 && image.height == 200 && image.page >= 2 && image.page <= 4;
-    QCOMPARE(charts, 9);
+        QVERIFY2(image.width == 300 && image.height == 100, qPrintable(QString("a picture on page %1").arg(image.page)));
+    for (int page = 1; page <= 3; ++page) {
+        for (const char *label : {"Peak", "Ruído [dB]", "Frequência [Hz]"})
+            QVERIFY2(!doc.find(page, QString::fromUtf8(label)).isEmpty(), label);
+    }
     const QImage page2 = pdf::render(out, 2, 72);
     int dark = 0;
     for (int y = 135; y < 335; ++y) {
@@ -186,7 +195,8 @@ void CliReportTest::outputFailures()
     // A folder that does not exist.
     const Run missing = report({bases[0], "--out", dir.filePath("nowhere/r.pdf")});
     QCOMPARE(missing.code, 3);
-    QVERIFY2(missing.err.contains("cannot write " + QFile::encodeName(dir.filePath("nowhere/r.pdf"))), missing.err.constData());
+    QVERIFY2(missing.err.contains("cannot write " + QFile::encodeName(dir.filePath("nowhere/r.pdf")) + " (No such file or directory)"),
+             missing.err.constData());
 
 #ifdef Q_OS_UNIX
     // A full disk: the earlier report stays as it was, and no scrap is left.
@@ -202,6 +212,68 @@ void CliReportTest::outputFailures()
     QCOMPARE(readFile(file), QByteArray("an earlier report"));
     QCOMPARE(filesIn(out.path()), QStringList{"r.pdf"});
 #endif
+}
+
+void CliReportTest::unreadableCompanionFile_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("trouble");  // "missing", "too large" or "no permission"
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("missing samples") << ".dat" << "missing" << 0 << "missing file: ";
+    QTest::newRow("samples too large") << ".dat" << "too large" << 2 << "file too large: ";
+    QTest::newRow("results too large") << ".hist" << "too large" << 2 << "file too large: ";
+    QTest::newRow("results not readable") << ".hist" << "no permission" << 2 << "not readable: ";
+}
+
+void CliReportTest::unreadableCompanionFile()
+{
+    QFETCH(QString, extension);
+    QFETCH(QString, trouble);
+    QFETCH(int, code);
+    QFETCH(QString, note);
+    QTemporaryDir archive;
+    QVERIFY(QFile::setPermissions(archive.path(), QFileDevice::Permissions(0x7555)));
+    const QString base = archive.filePath("M");
+    for (const char *ext : {".head", ".dat", ".hist"})
+        QVERIFY(QFile::copy(bases[0] + ext, base + ext));
+    const QString file = base + extension;
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    QStringList args{"report", base, "--out", archive.filePath("M.pdf")};
+    if (trouble == "missing") {
+        QVERIFY(QFile::remove(file));
+    } else if (trouble == "too large") {
+        // Larger than any instrument file, and sparse, so it costs no disk.
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::ReadWrite) && big.resize(64 * 1024 * 1024 + 1));
+    } else {
+#ifdef Q_OS_UNIX
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+        // Root reads every file: run as nobody, into a folder nobody may write.
+        if (::geteuid() == 0) {
+            QVERIFY(QFile::setPermissions(archive.path(), QFileDevice::Permissions(0x7777)));
+            args.prepend(DOSEDESK_CLI);
+            args = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args;
+            p.start("setpriv", args);
+        }
+#else
+        QSKIP("needs Unix permissions");
+#endif
+    }
+    if (p.state() == QProcess::NotRunning)
+        p.start(QStringLiteral(DOSEDESK_CLI), args);
+    const Run r = finish(p);
+    if (trouble == "no permission" && !r.err.contains("dosedesk-cli"))
+        QSKIP(qPrintable("cannot run the program as another user here: " + QString::fromLocal8Bit(r.err)));
+    QVERIFY2(r.code == code, qPrintable(text(r)));
+    // The report is written all the same, and the note names the file and why.
+    QVERIFY(readFile(archive.filePath("M.pdf")).startsWith("%PDF-"));
+    QCOMPARE(QString::fromUtf8(r.err),
+             "dosedesk-cli report: note: " + note + file
+                 + (trouble == "no permission" ? " (Permission denied)" : "")
+                 + (trouble == "too large" ? " (67108865 bytes; instrument files are at most 64 MiB)" : "")
+                 + "; its values are left blank\n");
 }
 
 void CliReportTest::longMultiByteName()
@@ -261,9 +333,22 @@ void CliReportTest::excludedStretchesAddTheRecomputedPage()
 
     const pdf::Document before(plain), doc(out);
     QCOMPARE(doc.pageCount(), before.pageCount() + 1);
-    // Page 1 is the instrument's, unchanged; the new page follows it; the charts after.
-    QCOMPARE(doc.layout(0), before.layout(0));
-    QCOMPARE(doc.layout(2), before.layout(1));
+    // Page 1 is the instrument's, unchanged; the new page follows it; the
+    // charts after. (Unchanged but for "Página i de n" and when each report
+    // was written, at the right of the header's and the title's lines.)
+    auto layout = [](const pdf::Document &d, int page) {
+        QStringList kept;
+        for (const QString &line : d.layout(page).split('\n')) {
+            const QStringList f = line.split(' ');
+            const bool pageNumber = f.value(1) == "50.00" && f.value(0).toDouble() > 470;
+            const bool writtenAt = f.value(1) == "85.00" && f.value(0).toDouble() > 350;
+            if (!pageNumber && !writtenAt)
+                kept << line;
+        }
+        return kept.join('\n');
+    };
+    QCOMPARE(layout(doc, 0), layout(before, 0));
+    QCOMPARE(layout(doc, 2), layout(before, 1));
     QVERIFY(doc.hasAt(0, "7.8", 225, 530));
     QVERIFY2(doc.hasAt(1, "Resultados Recalculados", 205, 85), qPrintable(doc.where(1, "Resultados Recalculados")));
     QVERIFY(doc.hasAt(1, QString::fromUtf8("Trechos excluídos:"), 40, 110));
@@ -305,7 +390,10 @@ void CliReportTest::excludedStretchesAddTheRecomputedPage()
     QVERIFY(long_.hasAt(2, QString::fromUtf8("Trechos excluídos (continuação):"), 40, 110));
     QVERIFY(long_.hasAt(2, "motivo 12", 200, 130));
     QVERIFY(long_.hasAt(2, "motivo 15", 200, 190));
-    QCOMPARE(long_.layout(3), before.layout(1));
+    QCOMPARE(layout(long_, 3), layout(before, 1));
+    // The page count knows of the continuation: "Página 4 de n" on the charts.
+    const QString fourth = QString::fromUtf8("Página 4 de %1").arg(long_.pageCount());
+    QVERIFY2(long_.find(3, fourth).size() == 1, qPrintable(long_.where(3, fourth)));
 
     // Ranges that cannot be read are said, on the page and on stderr.
     QVERIFY(writeFile(base + ".excl", "07:09;\n"));

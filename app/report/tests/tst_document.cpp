@@ -5,6 +5,7 @@
 #include "report/tests/pdfreadback.h"
 #include "report/tests/reporttestkit.h"
 #include "report/widgets/relatorio.h"
+#include "stand-ins/clock/fixedclock.h"
 #include "stand-ins/file-dialogs/scriptedfiledialogs.h"
 #include "testsupport/dialogdriver.h"
 #include "testsupport/testenv.h"
@@ -23,9 +24,26 @@ namespace {
 struct Request
 {
     QList<ScriptedFileDialogs::Request> questions;
+    bool startFolderExists = false;  // when the destination was asked for
     QList<QUrl> opened;
     QStringList warnings; // title | text of each warning box
+    QStringList notes;    // title | text of each information box
+    QString written;      // what generate() returned
 };
+
+// The clock of every request: what page 1 says of when it was written.
+const QDateTime kWrittenAt(QDate(2024, 3, 15), QTime(14, 30, 12));
+
+// The right end of the words drawn at baseline y.
+double rightEnd(const pdf::Document &doc, int page, double y)
+{
+    double right = 0;
+    for (const pdf::Word &w : doc.words(page)) {
+        if (qAbs(w.baseline - y) < 0.25)
+            right = std::max(right, w.right);
+    }
+    return right;
+}
 
 } // namespace
 
@@ -44,11 +62,13 @@ private slots:
     void unopenableDestinationWarns();
     void failedWriteKeepsEarlierReport();
     void replacedReportKeepsNoTemporaryFile();
+    void withoutPdfViewerTheUserLearnsWhereItIs();
 
 private:
     QString writeMeasurement(const QString &name);
     // The viewer's request, the destination dialog answering `answer`.
-    Request generate(const QString &basePath, const QVector<bool> &profiles, const QString &answer);
+    Request generate(const QString &basePath, const QVector<bool> &profiles, const QString &answer,
+                     bool pdfViewer = true);
 
     QTemporaryDir dir;
     QString base;
@@ -71,28 +91,37 @@ QString DocumentTest::writeMeasurement(const QString &name)
     return path;
 }
 
-Request DocumentTest::generate(const QString &basePath, const QVector<bool> &profiles, const QString &answer)
+Request DocumentTest::generate(const QString &basePath, const QVector<bool> &profiles, const QString &answer,
+                               bool pdfViewer)
 {
     TestEnv env;
+    env.desktop.handles = pdfViewer;
+    FixedClock clock(kWrittenAt);
+    Clock::install(&clock);
     ScriptedFileDialogs dialogs;
     FileDialogs::install(&dialogs);
     dialogs.answer(answer);
     Request out;
-    // The warning box: a parentless warning with one OK button. (Shown, its
-    // only button takes the focus and with it the default role, whatever the
-    // call asked for.)
+    // The boxes: parentless, with one OK button. (Shown, its only button
+    // takes the focus and with it the default role, whatever the call asked
+    // for.)
     DialogDriver driver(
         [](QWidget *w) { return qobject_cast<QMessageBox *>(w); },
         [&out](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
-            const bool shape = box->icon() == QMessageBox::Warning && !box->parentWidget()
-                && box->standardButtons() == QMessageBox::Ok && box->buttons().size() == 1;
-            out.warnings << box->windowTitle() + '|' + box->text() + (shape ? "" : "|unexpected box");
+            const bool shape = !box->parentWidget() && box->standardButtons() == QMessageBox::Ok
+                && box->buttons().size() == 1;
+            const QString seen = box->windowTitle() + '|' + box->text() + (shape ? "" : "|unexpected box");
+            if (box->icon() == QMessageBox::Warning)
+                out.warnings << seen;
+            else
+                out.notes << seen;
             box->button(QMessageBox::Ok)->click();
         });
     Relatorio report;
-    report.generate(basePath, kit::chartPictures(), profiles);
+    out.written = report.generate(basePath, kit::chartPictures(), profiles);
     out.questions = dialogs.requests;
+    out.startFolderExists = QFileInfo(LocalPaths::pdfDir()).isDir();
     out.opened = env.desktop.opened;
     return out;
 }
@@ -124,10 +153,13 @@ void DocumentTest::pageSequence()
     QCOMPARE(request.questions[0].kind, QStringLiteral("save"));
     QVERIFY(!request.questions[0].parent);
     QCOMPARE(request.questions[0].caption, QString::fromUtf8("Destino do Relatório - PDF"));
-    QCOMPARE(request.questions[0].dir, QDir::homePath());
+    // In the archive's report folder, under the measurement's name.
+    QVERIFY2(request.questions[0].dir.endsWith("/Z2registros/Arquivos PDF/MED1.pdf"), qPrintable(request.questions[0].dir));
+    QVERIFY(request.startFolderExists);
     QCOMPARE(request.questions[0].filter, QStringLiteral("*.pdf"));
-    QVERIFY(request.warnings.isEmpty());
+    QVERIFY(request.warnings.isEmpty() && request.notes.isEmpty());
     QCOMPARE(request.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QCOMPARE(request.written, file);
     QCOMPARE(pdf::info(file, "Page size"), QStringLiteral("595 x 842 pts (A4)"));
     QVERIFY(reportState().historyPictures.isEmpty() && reportState().bandTitles.isEmpty());
 
@@ -140,9 +172,21 @@ void DocumentTest::pageSequence()
     // Page 1, the chart pages, the observations page and one table page.
     QCOMPARE(doc.pageCount(), charts.size() + 3);
     const QString title = QString::fromUtf8("Relatório Dosímetro de Ruído - NVX - 2200 - NVX-0042");
-    for (int page = 0; page < doc.pageCount(); ++page)
+    for (int page = 0; page < doc.pageCount(); ++page) {
         QVERIFY2(doc.hasAt(page, title, 170, 50), qPrintable(doc.where(page, title)));
+        // "Página i de n" on the title's line, ending at the rule's end.
+        const QString number = QString::fromUtf8("Página %1 de %2").arg(page + 1).arg(doc.pageCount());
+        const QVector<pdf::Text> found = doc.find(page, number);
+        QVERIFY2(found.size() == 1 && qAbs(found[0].baseline - 50) < 0.25, qPrintable(doc.where(page, number)));
+        QVERIFY(qAbs(rightEnd(doc, page, 50) - 550) < 1);
+    }
     QVERIFY(doc.hasAt(0, QString::fromUtf8("Identificação:"), 255, 85));
+    // When it was written, on page 1 only, at the right of the title's line.
+    const QString written = QString::fromUtf8("Relatório gerado em 15/03/2024 14:30");
+    QCOMPARE(doc.find(0, written).size(), 1);
+    QVERIFY(qAbs(doc.find(0, written)[0].baseline - 85) < 0.25);
+    QVERIFY(qAbs(rightEnd(doc, 0, 85) - 550) < 1);
+    QVERIFY(!doc.pageText(1).contains("gerado"));
 
     const char *names[] = {"NHO-01", "NR-15", "Usuário"};
     for (int i = 0; i < charts.size(); ++i) {
@@ -184,20 +228,17 @@ void DocumentTest::picturesAndFonts()
     QCOMPARE(generate(base, {true, true, true}, file).opened.size(), 1);
 
     // The logo in every page header, 300 x 100 pixels drawn into 90 x 30
-    // points; three 550 x 200 charts on each chart page at 72 pixels an inch;
-    // all stored without loss.
-    QMap<int, int> logos, charts;
+    // points, stored without loss; the charts are no pictures of pixels but
+    // drawings (pageSequence finds them in their places).
+    QMap<int, int> logos;
     for (const pdf::Image &image : pdf::images(file)) {
         QCOMPARE(image.encoding, QStringLiteral("image"));
         if (image.width == 300 && image.height == 100 && std::abs(image.xPpi - 240) < 1 && std::abs(image.yPpi - 240) < 1)
             ++logos[image.page];
-        else if (image.width == 550 && image.height == 200 && std::abs(image.xPpi - 72) < 1 && std::abs(image.yPpi - 72) < 1)
-            ++charts[image.page];
         else
             QFAIL(qPrintable(QStringLiteral("unexpected picture %1 x %2 on page %3").arg(image.width).arg(image.height).arg(image.page)));
     }
     QCOMPARE(logos, (QMap<int, int>{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}}));
-    QCOMPARE(charts, (QMap<int, int>{{2, 3}, {3, 3}, {4, 3}}));
 
     // Regular, bold and italic, all embedded.
     const QStringList fonts = pdf::fonts(file);
@@ -301,6 +342,20 @@ void DocumentTest::replacedReportKeepsNoTemporaryFile()
     generate(base, {false, true, false}, fresh);
     QVERIFY(writeFile(out.path() + "/plain", "x"));
     QCOMPARE(QFile::permissions(fresh), QFile::permissions(out.path() + "/plain"));
+}
+
+void DocumentTest::withoutPdfViewerTheUserLearnsWhereItIs()
+{
+    QTemporaryDir out;
+    const QString file = out.path() + "/report.pdf";
+    const Request request = generate(base, {true, false, false}, file, false);
+    QCOMPARE(request.opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+    QCOMPARE(request.notes.size(), 1);
+    QVERIFY2(request.notes[0].startsWith(QString::fromUtf8("Gerar Relatório|")) && request.notes[0].contains(file),
+             qPrintable(request.notes[0]));
+    QVERIFY(request.warnings.isEmpty());
+    QCOMPARE(request.written, file);
+    QVERIFY(readFile(file).startsWith("%PDF-"));
 }
 
 QTEST_MAIN(DocumentTest)

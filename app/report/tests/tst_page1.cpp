@@ -5,10 +5,13 @@
 #include "report/tests/reporttestkit.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
+
+using Header = QMap<QString, QString>;
 
 struct Expected
 {
@@ -36,6 +39,8 @@ class Page1Test : public QObject
 private slots:
     void identification_data();
     void identification();
+    void longValuesWrapWithinTheirColumns_data();
+    void longValuesWrapWithinTheirColumns();
     void resultsBlock_data();
     void resultsBlock();
     void formatDuration_data();
@@ -110,25 +115,124 @@ void Page1Test::identification()
                                      kit::sampleRows(10, paused), {true, false, false});
     QVERIFY(!file.isEmpty());
     const pdf::Document doc(file);
-    const QString result = check(doc, 0, {
+    // The left column as it always stood.
+    QString result = check(doc, 0, {
         {QString::fromUtf8("Identificação:"), 255, 85},
         {QString::fromUtf8("Empresa Avaliadora: Acústica Sul"), 20, 105},
-        {QString::fromUtf8("ID Medição: ID-77"), 390, 105},
         {QString::fromUtf8("Responsável Técnico: Ana Técnica"), 20, 125},
-        {QString::fromUtf8("Data da Medição: 04/03/2024"), 390, 125},
         {QString::fromUtf8("Empresa Avaliada: Metalúrgica Norte"), 20, 145},
-        {QString::fromUtf8("Inicio da Medição: 07:12:00"), 390, 145},
         {QString::fromUtf8("Funcionário Avaliado: João Silva"), 20, 165},
-        {QString::fromUtf8("Fim da Medição: 16:12:00"), 390, 165},
         {"Setor: Prensas", 20, 185},
-        {QString::fromUtf8("Duração da Medição: 09:00:00"), 390, 185},
         {"Jornada de Trabalho: 8:00", 20, 205},
-        {"Tempo Pausado (min): " + pausedText, 390, 205},
         {initialText, 20, 225},
-        {"Intervalo de Amostragem (min): " + period, 390, 225},
         {finalText, 20, 245},
     });
     QVERIFY2(result.isEmpty(), qPrintable(result));
+    // The right column moved left only as far as its widest text needs to
+    // end by the header rule's end (550), at one x for every row.
+    const QVector<pdf::Text> id = doc.find(0, QString::fromUtf8("ID Medição: ID-77"));
+    QCOMPARE(id.size(), 1);
+    const double rightX = id[0].x;
+    QVERIFY2(rightX <= 390 && rightX > 300, qPrintable(QString::number(rightX)));
+    result = check(doc, 0, {
+        {QString::fromUtf8("ID Medição: ID-77"), rightX, 105},
+        {QString::fromUtf8("Data da Medição: 04/03/2024"), rightX, 125},
+        {QString::fromUtf8("Inicio da Medição: 07:12:00"), rightX, 145},
+        {QString::fromUtf8("Fim da Medição: 16:12:00"), rightX, 165},
+        {QString::fromUtf8("Duração da Medição: 09:00:00"), rightX, 185},
+        {"Tempo Pausado (min): " + pausedText, rightX, 205},
+        {"Intervalo de Amostragem (min): " + period, rightX, 225},
+    });
+    QVERIFY2(result.isEmpty(), qPrintable(result));
+    double rightmost = 0;
+    for (const pdf::Word &w : doc.words(0))
+        rightmost = std::max(rightmost, w.right);
+    QVERIFY2(rightmost <= 550.5 && (rightX < 390 ? rightmost > 548 : true), qPrintable(QString::number(rightmost)));
+    // The settings and results block stays where it was.
+    QVERIFY(doc.hasAt(0, QString::fromUtf8("Configuração:"), 255, 275));
+}
+
+void Page1Test::longValuesWrapWithinTheirColumns_data()
+{
+    QTest::addColumn<Header>("header");
+    const QMap<QString, QString> shortOnes{{"data_medicao", "04/03/2024"}, {"inicio_medicao", "07:12:00"},
+                                           {"fim_medicao", "16:12:00"}, {"duracao_medicao", "09:00:00"},
+                                           {"periodo_amostragem", "10"}, {"jornada_de_trabalho", "8:00"}};
+    auto with = [&shortOnes](const QMap<QString, QString> &values) {
+        QMap<QString, QString> header = shortOnes;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            header.insert(it.key(), it.value());
+        return header;
+    };
+    // The longest company the box takes, and one an instrument wrote.
+    QTest::newRow("37 and 41 characters")
+        << with({{"empresa_avaliadora", QString::fromUtf8("Higiene & Segurança do Trabalho São Paulo")},
+                 {"responsavel_tecnico", QString::fromUtf8("Maria Aparecida dos Santos Figueiredo")},
+                 {"empresa_avaliada", QString::fromUtf8("Metalúrgica Estamparia Paulista S.A. ")}});
+    // Values far longer than a line, left and right: the block below
+    // moves to a page of its own.
+    QTest::newRow("instrument values of many lines")
+        << with({{"empresa_avaliadora", QString::fromUtf8("Consultoria em Higiene Ocupacional e Segurança do Trabalho Ltda ME")},
+                 {"responsavel_tecnico", QString::fromUtf8("Maria Aparecida dos Santos Figueiredo de Albuquerque Lins")},
+                 {"empresa_avaliada", QString::fromUtf8("Metalúrgica Estamparia Paulista S.A. - Unidade Industrial de Guarulhos")},
+                 {"setor", QString(60, QLatin1Char('W'))},
+                 {"id_medicao", "MED-2024-03-04-LINHA-PRENSAS-TURNO-A-0003"}});
+}
+
+void Page1Test::longValuesWrapWithinTheirColumns()
+{
+    QFETCH(Header, header);
+    const QString file = writeReport(header, kit::sampleRows(10), {true, false, true});
+    QVERIFY(!file.isEmpty());
+    const pdf::Document doc(file);
+
+    // The identification block: the words below its title and above the
+    // block that follows (on this page, or on the next).
+    const QVector<pdf::Text> settings = doc.find(0, QString::fromUtf8("Configuração:"));
+    const double blockTop = settings.isEmpty() ? 842 : settings[0].baseline - 15;
+    QVector<pdf::Word> words;
+    QSet<int> baselines;
+    for (const pdf::Word &w : doc.words(0)) {
+        if (w.baseline > 95 && w.baseline < blockTop) {
+            words.append(w);
+            baselines.insert(qRound(w.baseline));
+        }
+    }
+    // Nothing past the header rule's end; no two words' boxes overlap.
+    for (int i = 0; i < words.size(); ++i) {
+        QVERIFY2(words[i].right <= 550.5, qPrintable(words[i].text + " ends at " + QString::number(words[i].right)));
+        const QRectF a(words[i].x, words[i].baseline - 0.8 * words[i].height, words[i].right - words[i].x, words[i].height);
+        for (int j = i + 1; j < words.size(); ++j) {
+            const QRectF b(words[j].x, words[j].baseline - 0.8 * words[j].height, words[j].right - words[j].x,
+                           words[j].height);
+            QVERIFY2(!a.adjusted(0.5, 0.5, -0.5, -0.5).intersects(b.adjusted(0.5, 0.5, -0.5, -0.5)),
+                     qPrintable(words[i].text + " overlaps " + words[j].text));
+        }
+    }
+    // Every character of every value is printed, in order: nothing is cut.
+    const QString text = doc.pageText(0).remove(' ').normalized(QString::NormalizationForm_C);
+    for (const QString &value : header) {
+        int at = 0;
+        for (const QChar c : QString(value).remove(' ').normalized(QString::NormalizationForm_C)) {
+            at = text.indexOf(c, at);
+            QVERIFY2(at >= 0, qPrintable(value + " in " + text));
+            ++at;
+        }
+    }
+    // The rows below moved down by the lines the wrapping added (eight rows
+    // 20 apart when nothing wraps), and the settings block with them; or,
+    // when it no longer fits, the block starts a page of its own.
+    const int lines = baselines.size();
+    QVERIFY2(lines > 8, "nothing wrapped");
+    if (!settings.isEmpty()) {
+        QVERIFY2(doc.hasAt(0, QString::fromUtf8("Configuração:"), 255, 275 + 20 * (lines - 8)),
+                 qPrintable(doc.where(0, QString::fromUtf8("Configuração:"))));
+        QVERIFY(doc.hasAt(0, QString::fromUtf8("Tempo de excedência:"), 60, 790 + 20 * (lines - 8)));
+    } else {
+        QVERIFY2(doc.hasAt(1, QString::fromUtf8("Configuração:"), 255, 100), qPrintable(doc.pageText(1)));
+        QVERIFY(doc.hasAt(1, QString::fromUtf8("Tempo de excedência:"), 60, 615));
+        QVERIFY(doc.hasAt(2, QString::fromUtf8("Gráficos"), 255, 90));
+    }
 }
 
 void Page1Test::resultsBlock_data()

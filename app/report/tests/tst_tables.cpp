@@ -29,6 +29,19 @@ const QVector<double> kGridOne = {35, 75, 140, 168, 208, 273, 300, 340, 405, 433
 const QVector<double> kGridTwo = {20, 60, 125, 190, 203, 243, 308, 373, 385, 425, 490, 555};
 const QVector<double> kGridThree = {25, 65, 130, 195, 260, 315, 355, 420, 485, 550};
 
+// Every page says which it is of how many, on the title's line: the count
+// is known before the first page, continuation pages included.
+QString pageNumbersWrong(const pdf::Document &doc)
+{
+    for (int page = 0; page < doc.pageCount(); ++page) {
+        const QString number = QString::fromUtf8("Página %1 de %2").arg(page + 1).arg(doc.pageCount());
+        const QVector<pdf::Text> found = doc.find(page, number);
+        if (found.size() != 1 || std::abs(found[0].baseline - 50) > 0.25)
+            return doc.where(page, number);
+    }
+    return QString();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<Place>)
@@ -46,6 +59,7 @@ private slots:
     void withoutSamples();
     void observations_data();
     void observations();
+    void longObservationLineWraps();
 
 private:
     QString report(const QMap<QString, QString> &header, const QStringList *samples,
@@ -129,6 +143,8 @@ void TablesTest::blocksAndPages()
             cellsFound += w.text.startsWith('T') && w.text.mid(1).toInt() > 0;
     }
     QCOMPARE(cellsFound, samples);
+    const QString numbers = pageNumbersWrong(doc);
+    QVERIFY2(numbers.isEmpty(), qPrintable(numbers));
 
     // Each table page carries the page header's rule and the layout's grid.
     const QVector<double> &grid = selected == 1 ? kGridOne : selected == 2 ? kGridTwo : kGridThree;
@@ -281,6 +297,42 @@ void TablesTest::observations()
     const int expectedRows = entry.count("Linha") + entry.count("Primeira");
     QCOMPARE(drawn, expectedRows);
     QVERIFY(!doc.pageText(first).contains("observacoes"));
+    const QString numbers = pageNumbersWrong(doc);
+    QVERIFY2(numbers.isEmpty(), qPrintable(numbers));
+}
+
+void TablesTest::longObservationLineWraps()
+{
+    // One line of some 300 characters, as "Salvar" stores a paragraph: it
+    // once ran off the page's edge ("...plugue de inserção dura").
+    const QString text = QString::fromUtf8(
+        "Trabalhador utilizou protetor auricular tipo plugue de inserção durante toda a jornada de trabalho, "
+        "exceto no intervalo de almoço; o dosímetro ficou preso na gola do uniforme, o microfone a 10 cm do "
+        "ouvido direito, sem interrupções durante a medição do ruído ocupacional na linha de prensas excêntricas.");
+    QVERIFY(text.size() > 290);
+    const QStringList rows = kit::sampleRows(2);
+    const QString file = report({}, &rows, {true, false, false}, "observacoes;" + text + " ;\n");
+    QVERIFY(!file.isEmpty());
+    const pdf::Document doc(file);
+    const int page = 2;
+
+    // Every word, whole and in order (a word broken in two would read as
+    // two), on lines from y 120 down, 20 apart, between x 50 and the header
+    // rule's end.
+    QStringList words;
+    QVector<double> baselines;
+    for (const pdf::Word &w : doc.words(page)) {
+        if (w.baseline < 110)
+            continue;
+        words << w.text;
+        QVERIFY2(w.x >= 49.75 && w.right <= 550.5, qPrintable(w.text));
+        if (!baselines.contains(w.baseline))
+            baselines << w.baseline;
+    }
+    QCOMPARE(words.join(' ').normalized(QString::NormalizationForm_C), text);
+    QVERIFY(baselines.size() >= 3);
+    for (int i = 0; i < baselines.size(); ++i)
+        QVERIFY(std::abs(baselines[i] - (120 + 20 * i)) < 0.25);
 }
 
 QTEST_MAIN(TablesTest)

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 
@@ -53,12 +55,15 @@ void ViewerReportTest::sameReportFromViewerAndCommandLine()
     QCOMPARE(dialogs.requests[0].caption, QString::fromUtf8("Destino do Relatório - PDF"));
     QVERIFY(env.desktop.opened.isEmpty());
 
-    // Answered with a name without extension: ".pdf" is added, the PDF opened.
+    // Answered with a name without extension: ".pdf" is added, the PDF
+    // opened, and the status bar says where it went.
     QTemporaryDir out;
     dialogs.answer(out.filePath("from viewer"));
     QTest::mouseClick(report, Qt::LeftButton);
     const QString fromViewer = out.filePath("from viewer.pdf");
     QCOMPARE(env.desktop.opened, QList<QUrl>{QUrl::fromLocalFile(fromViewer)});
+    QCOMPARE(viewer.findChild<QStatusBar *>("statusbar")->currentMessage(),
+             QString::fromUtf8("Relatório salvo em ") + fromViewer);
 
     const QString fromCli = out.filePath("from cli.pdf");
     QProcess p;
@@ -71,8 +76,15 @@ void ViewerReportTest::sameReportFromViewerAndCommandLine()
     const pdf::Document cliDoc(fromCli);
     QCOMPARE(viewerDoc.pageCount(), 1 + 2 + 1 + 2);
     QCOMPARE(cliDoc.pageCount(), viewerDoc.pageCount());
+    // The minute each was written may differ: that one line is compared
+    // without its date and time.
+    auto layout = [](const pdf::Document &doc, int page) {
+        return doc.layout(page).replace(QRegularExpression("^(\\S+ 85\\.00) [0-9/:]+$", QRegularExpression::MultilineOption),
+                                        "\\1 <when>");
+    };
+    QVERIFY(viewerDoc.pageText(0).contains(QString::fromUtf8("Relatório gerado em")));
     for (int page = 0; page < viewerDoc.pageCount(); ++page)
-        QCOMPARE(cliDoc.layout(page), viewerDoc.layout(page));
+        QCOMPARE(layout(cliDoc, page), layout(viewerDoc, page));
     QVERIFY(viewerDoc.hasAt(3, QString::fromUtf8("Protetor tipo concha."), 50, 140));
     const QVector<pdf::Image> viewerImages = pdf::images(fromViewer);
     const QVector<pdf::Image> cliImages = pdf::images(fromCli);
@@ -82,11 +94,8 @@ void ViewerReportTest::sameReportFromViewerAndCommandLine()
         QCOMPARE(QSize(cliImages[i].width, cliImages[i].height), QSize(viewerImages[i].width, viewerImages[i].height));
     }
     // The charts themselves: the viewer's plots and the off-screen ones draw alike.
-    for (int page : {2, 3}) {
-        pdf::render(fromCli, page, 72).save(QString("/tmp/rpt-exp/cli%1.png").arg(page));
-        pdf::render(fromViewer, page, 72).save(QString("/tmp/rpt-exp/gui%1.png").arg(page));
+    for (int page : {2, 3})
         QCOMPARE(pdf::render(fromCli, page, 72), pdf::render(fromViewer, page, 72));
-    }
 }
 
 QTEST_MAIN(ViewerReportTest)

@@ -8,8 +8,11 @@ class Relatorio : public ReportPages
 {
 public:
     // basePath: archive path of the measurement without extension.
-    // chartPixmaps: the nine print-style chart pictures (history, histogram,
+    // charts: the nine print-style chart pictures (history, histogram,
     // bands; NHO-01, NR-15, Usuário each). profiles: the three flags.
-    void generate(const QString &basePath, const QList<QPixmap> &chartPixmaps,
-                  const QVector<bool> &profiles);
+    // The destination dialog starts in the archive's "Arquivos PDF" folder
+    // with BASENAME.pdf. Returns the file written: empty when the dialog was
+    // cancelled or the report could not be written (the user was told).
+    QString generate(const QString &basePath, const QList<QPicture> &charts,
+                     const QVector<bool> &profiles);
 };

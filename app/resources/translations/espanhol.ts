@@ -490,6 +490,10 @@ Mediciones que no se pudieron descargar: %1</translation>
         <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
         <translation>Hay más de un instrumento conectado para actualizar: conecte solo uno.</translation>
     </message>
+    <message>
+        <source>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</source>
+        <translation>Ningún perfil de evaluador elegido: las mediciones conservan el evaluador grabado en el instrumento.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -986,6 +990,34 @@ Su edición: %3
         <translation>no concuerda (%1)</translation>
     </message>
     <message>
+        <source>Exportar CSV</source>
+        <translation>Exportar CSV</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</source>
+        <translation>El carácter &quot;;&quot; no se acepta: separa los campos del archivo de la medición.</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Informe guardado en %1</translation>
+    </message>
+    <message>
+        <source>CSV para planilhas com vírgula decimal (*.csv)</source>
+        <translation>CSV para hojas de cálculo con coma decimal (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV padrão, separado por vírgulas (*.csv)</source>
+        <translation>CSV estándar, separado por comas (*.csv)</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar %1: %2</source>
+        <translation>No se pudo guardar %1: %2</translation>
+    </message>
+    <message>
+        <source>CSV salvo em %1</source>
+        <translation>CSV guardado en %1</translation>
+    </message>
+    <message>
         <source>Não foi possível gravar o arquivo da medição.</source>
         <translation>No se pudo escribir el archivo de la medición.</translation>
     </message>
@@ -1019,6 +1051,10 @@ Su edición: %3
     <message>
         <source>Não foi possível salvar o perfil.</source>
         <translation>No fue posible guardar el perfil.</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</source>
+        <translation>El carácter &quot;;&quot; no se acepta: separa los campos del perfil.</translation>
     </message>
 </context>
 <context>
@@ -1330,6 +1366,30 @@ Su edición: %3
     <message>
         <source>Trechos excluídos (continuação):</source>
         <translation>Tramos excluidos (continuación):</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Relatório gerado em %1</source>
+        <translation>Informe generado el %1</translation>
+    </message>
+    <message>
+        <source>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</source>
+        <translation>No se pudo abrir ningún visor de PDF. El informe se guardó en:
+%1</translation>
+    </message>
+    <message>
+        <source>dd/MM/yyyy</source>
+        <extracomment>The date as QDate::toString writes it: MM/dd/yyyy in English.</extracomment>
+        <translation>dd/MM/yyyy</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <extracomment>The decimal mark of numbers: &quot;,&quot; in Portuguese and Spanish, &quot;.&quot; in English.</extracomment>
+        <translation>,</translation>
     </message>
 </context>
 <context>

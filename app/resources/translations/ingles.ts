@@ -490,6 +490,10 @@ Measurements that could not be downloaded: %1</translation>
         <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
         <translation>More than one instrument is connected for updating: connect only one.</translation>
     </message>
+    <message>
+        <source>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</source>
+        <translation>No evaluator profile chosen: the measurements keep the evaluator stored in the instrument.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -986,6 +990,34 @@ Which value should be kept?</translation>
         <translation>disagrees (%1)</translation>
     </message>
     <message>
+        <source>Exportar CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</source>
+        <translation>The character &quot;;&quot; is not accepted: it separates the fields of the measurement file.</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Report saved to %1</translation>
+    </message>
+    <message>
+        <source>CSV para planilhas com vírgula decimal (*.csv)</source>
+        <translation>CSV for spreadsheets with a decimal comma (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV padrão, separado por vírgulas (*.csv)</source>
+        <translation>Standard CSV, comma-separated (*.csv)</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar %1: %2</source>
+        <translation>Could not save %1: %2</translation>
+    </message>
+    <message>
+        <source>CSV salvo em %1</source>
+        <translation>CSV saved to %1</translation>
+    </message>
+    <message>
         <source>Não foi possível gravar o arquivo da medição.</source>
         <translation>The measurement&apos;s file could not be written.</translation>
     </message>
@@ -1019,6 +1051,10 @@ Which value should be kept?</translation>
     <message>
         <source>Não foi possível salvar o perfil.</source>
         <translation>Could not save the profile.</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</source>
+        <translation>The character &quot;;&quot; is not accepted: it separates the fields of the profile.</translation>
     </message>
 </context>
 <context>
@@ -1330,6 +1366,30 @@ Which value should be kept?</translation>
     <message>
         <source>Trechos excluídos (continuação):</source>
         <translation>Excluded stretches (continued):</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Relatório gerado em %1</source>
+        <translation>Report written on %1</translation>
+    </message>
+    <message>
+        <source>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</source>
+        <translation>No PDF viewer could be started. The report was saved to:
+%1</translation>
+    </message>
+    <message>
+        <source>dd/MM/yyyy</source>
+        <extracomment>The date as QDate::toString writes it: MM/dd/yyyy in English.</extracomment>
+        <translation>MM/dd/yyyy</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <extracomment>The decimal mark of numbers: &quot;,&quot; in Portuguese and Spanish, &quot;.&quot; in English.</extracomment>
+        <translation>.</translation>
     </message>
 </context>
 <context>

@@ -490,6 +490,10 @@ Medições que não puderam ser baixadas: %1</translation>
         <source>Há mais de um instrumento conectado para atualização: conecte só um.</source>
         <translation>Há mais de um instrumento conectado para atualização: conecte só um.</translation>
     </message>
+    <message>
+        <source>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</source>
+        <translation>Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no instrumento.</translation>
+    </message>
 </context>
 <context>
     <name>Medidas</name>
@@ -986,6 +990,34 @@ Qual valor manter?</translation>
         <translation>diverge (%1)</translation>
     </message>
     <message>
+        <source>Exportar CSV</source>
+        <translation>Exportar CSV</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</source>
+        <translation>O caractere &quot;;&quot; não é aceito: ele separa os campos do arquivo da medição.</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Relatório salvo em %1</translation>
+    </message>
+    <message>
+        <source>CSV para planilhas com vírgula decimal (*.csv)</source>
+        <translation>CSV para planilhas com vírgula decimal (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV padrão, separado por vírgulas (*.csv)</source>
+        <translation>CSV padrão, separado por vírgulas (*.csv)</translation>
+    </message>
+    <message>
+        <source>Não foi possível salvar %1: %2</source>
+        <translation>Não foi possível salvar %1: %2</translation>
+    </message>
+    <message>
+        <source>CSV salvo em %1</source>
+        <translation>CSV salvo em %1</translation>
+    </message>
+    <message>
         <source>Não foi possível gravar o arquivo da medição.</source>
         <translation>Não foi possível gravar o arquivo da medição.</translation>
     </message>
@@ -1019,6 +1051,10 @@ Qual valor manter?</translation>
     <message>
         <source>Não foi possível salvar o perfil.</source>
         <translation>Não foi possível salvar o perfil.</translation>
+    </message>
+    <message>
+        <source>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</source>
+        <translation>O caractere &quot;;&quot; não é aceito: ele separa os campos do perfil.</translation>
     </message>
 </context>
 <context>
@@ -1330,6 +1366,30 @@ Qual valor manter?</translation>
     <message>
         <source>Trechos excluídos (continuação):</source>
         <translation>Trechos excluídos (continuação):</translation>
+    </message>
+    <message>
+        <source>Página %1 de %2</source>
+        <translation>Página %1 de %2</translation>
+    </message>
+    <message>
+        <source>Relatório gerado em %1</source>
+        <translation>Relatório gerado em %1</translation>
+    </message>
+    <message>
+        <source>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</source>
+        <translation>Nenhum visualizador de PDF pôde ser aberto. O relatório foi salvo em:
+%1</translation>
+    </message>
+    <message>
+        <source>dd/MM/yyyy</source>
+        <extracomment>The date as QDate::toString writes it: MM/dd/yyyy in English.</extracomment>
+        <translation>dd/MM/yyyy</translation>
+    </message>
+    <message>
+        <source>,</source>
+        <extracomment>The decimal mark of numbers: &quot;,&quot; in Portuguese and Spanish, &quot;.&quot; in English.</extracomment>
+        <translation>,</translation>
     </message>
 </context>
 <context>

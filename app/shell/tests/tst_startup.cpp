@@ -39,6 +39,8 @@ private slots:
     void newDataFoldersArePrivate();
     void storedLanguage_data();
     void storedLanguage();
+    void qtOwnTextsInTheChosenLanguage_data();
+    void qtOwnTextsInTheChosenLanguage();
     void pageStackAndWindow();
     void applicationFont();
     void optionsHoldForRestart();
@@ -267,6 +269,50 @@ void StartupTest::storedLanguage()
 
     QCOMPARE(mainWindowText("Conectar"), connectText);
     QCOMPARE(readFile(env->path("lingua.lg")), content);  // read, never rewritten
+}
+
+void StartupTest::qtOwnTextsInTheChosenLanguage_data()
+{
+    QTest::addColumn<QByteArray>("stored");  // lingua.lg; null: a first run, answered with choice
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("cancel");     // Qt's "Cancel" button, as its dialogs show it
+    QTest::addColumn<QString>("lookIn");     // the file dialog's "Look in:"
+    QTest::newRow("Portuguese") << QByteArray(":/Translate/portugues.qm") << QString() << "Cancelar" << "Procurar em:";
+    QTest::newRow("Spanish") << QByteArray(":/Translate/espanhol.qm") << QString() << "Cancelar" << "Ver en:";
+    QTest::newRow("English") << QByteArray(":/Translate/ingles.qm") << QString() << "Cancel" << "Look in:";
+    QTest::newRow("unreadable: source texts") << QByteArray("English") << QString() << "Cancelar" << "Procurar em:";
+    QTest::newRow("first run, Español") << QByteArray() << QString::fromUtf8("Español") << "Cancelar" << "Ver en:";
+    QTest::newRow("first run, cancelled") << QByteArray() << QString() << "Cancelar" << "Procurar em:";
+}
+
+void StartupTest::qtOwnTextsInTheChosenLanguage()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, choice);
+    QFETCH(QString, cancel);
+    QFETCH(QString, lookIn);
+    if (!stored.isNull())
+        QVERIFY(writeFile(env->path("lingua.lg"), stored));
+    auto driver = DialogDriver::on<QInputDialog>([&](QInputDialog *d) {
+        if (choice.isEmpty()) {
+            d->reject();
+            return;
+        }
+        d->setTextValue(choice);
+        d->accept();
+    }, QString());
+    QTranslator qt;
+    Startup::chooseLanguage(*translator, &qt);
+    QCOMPARE(driver->fired(), stored.isNull());
+    // Qt's own messages, looked up as Qt's dialogs look them up (not ours:
+    // through variables, so that the catalogs' extraction passes them by).
+    auto qtText = [](const char *context, const char *source) { return QCoreApplication::translate(context, source); };
+    const QString shownCancel = qtText("QPlatformTheme", "Cancel");
+    const QString shownLookIn = qtText("QFileDialog", "Look in:");
+    QCoreApplication::removeTranslator(&qt);
+    QCOMPARE(shownCancel, cancel);
+    QCOMPARE(shownLookIn, lookIn);
+    QCOMPARE(mainWindowText("Conectar"), QString(cancel == "Cancel" ? "Connect" : "Conectar"));
 }
 
 void StartupTest::pageStackAndWindow()

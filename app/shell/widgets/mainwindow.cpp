@@ -8,6 +8,7 @@
 #include "instrument/measurementfiles.h"
 #include "instrument/widgets/perfil.h"
 #include "platform/desktopservices.h"
+#include "platform/localformats.h"
 #include "platform/localpaths.h"
 #include "platform/mountedvolumes.h"
 #include "platform/privatefolder.h"
@@ -33,6 +34,8 @@
 namespace {
 const int connectionMessageMs = 1000;
 const int resultMessageMs = 2000;
+// Long enough to read a sentence.
+const int noProfileMessageMs = 6000;
 const char *const manualUrl = "https://www.tervanis.com.br/produtos/nvx-2200";
 } // namespace
 
@@ -129,12 +132,28 @@ void MainWindow::on_pushButton_2_clicked()
 
 QString MainWindow::evaluatorCompany() const
 {
+    if (!profileChosen)
+        return QString();
     return ui->label_TextEmpAvaliadora->text();
 }
 
 QString MainWindow::evaluatorTechnician() const
 {
+    if (!profileChosen)
+        return QString();
     return ui->radioButton_usuario1->isChecked() ? ui->radioButton_usuario1->text() : ui->radioButton_usuario2->text();
+}
+
+void MainWindow::showDownloadResult(const QString &text)
+{
+    if (profileChosen) {
+        if (!text.isEmpty())
+            ui->statusBar->showMessage(text, resultMessageMs);
+        return;
+    }
+    const QString note = tr("Nenhum perfil de avaliador escolhido: as medições mantêm o avaliador gravado no "
+                            "instrumento.");
+    ui->statusBar->showMessage(text.isEmpty() ? note : text + QStringLiteral("  ") + note, noProfileMessageMs);
 }
 
 void MainWindow::updateSyncLists()
@@ -161,7 +180,8 @@ void MainWindow::refreshInstrumentTable()
     for (const InstrumentSession::Row &row : instrumentSession.rows()) {
         // Header values are never empty, so the row always has its four cells.
         QList<QStandardItem *> items;
-        for (const QString &cell : {row.name, row.date, row.start, row.duration})
+        // The date as the chosen language writes it.
+        for (const QString &cell : {row.name, LocalFormats::instrumentDate(row.date), row.start, row.duration})
             items << centred(new QStandardItem(cell));
         if (row.synced) {
             items << centred(new QStandardItem(tr("Sincronizado")));
@@ -212,12 +232,12 @@ void MainWindow::on_pushButton_BaixarTudo_clicked()
         const int notDownloaded = downloadAllMissingFiles();
         if (instrumentSession.allDownloaded()) {
             BusyBox::finish(box, tr("Download Concluído!!"), true);
-            ui->statusBar->showMessage(tr("Dados do instrumento foram baixados no computador !!"), resultMessageMs);
+            showDownloadResult(tr("Dados do instrumento foram baixados no computador !!"));
         } else {
             const QString text = tr("Download incompleto!\nMedições que não puderam ser baixadas: %1").arg(notDownloaded);
             box->setIcon(QMessageBox::Warning);
             BusyBox::finish(box, text, false);
-            ui->statusBar->showMessage(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), resultMessageMs);
+            showDownloadResult(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         }
     }
     refreshInstrumentTable();
@@ -242,6 +262,7 @@ void MainWindow::onTableClicked(QModelIndex index)
     // file as long as the instrument's content did not change.
     instrumentSession.download(row, archiveDir, evaluatorCompany(), evaluatorTechnician());
     refreshInstrumentTable();
+    showDownloadResult(QString());
 }
 
 // ---- simple actions ----
@@ -306,8 +327,11 @@ void MainWindow::on_radioButton_usuario2_clicked()
 void MainWindow::loadProfiles()
 {
     QStringList parts;
-    if (!EvaluatorProfile::read(LocalPaths::profileFile(), &parts))
+    if (!EvaluatorProfile::read(LocalPaths::profileFile(), &parts)) {
+        profileChosen = false;
         return;
+    }
+    profileChosen = EvaluatorProfile::isChosen(parts);
     // A file with fewer than three values shows the missing ones empty.
     ui->label_TextEmpAvaliadora->setText(parts.value(0));
     ui->radioButton_usuario1->setText(parts.value(1));

@@ -64,9 +64,13 @@ private:
     void applyConnectedLook();
     // withMessage is false only for the constructor's initial look.
     void applyDisconnectedLook(bool withMessage);
-    // The evaluator stamped into downloaded headers.
+    // The evaluator stamped into downloaded headers: both null when no
+    // profile was chosen, and the headers keep the instrument's evaluator.
     QString evaluatorCompany() const;
     QString evaluatorTechnician() const;
+    // A download's result in the status bar, with the note that no profile
+    // was applied when none was chosen (text may be empty: the note alone).
+    void showDownloadResult(const QString &text);
 
     Ui::MainWindow *ui;
     QStackedWidget *pageStack = nullptr;
@@ -76,6 +80,8 @@ private:
     QString archiveDir;
     QString pdfDir;
     QString profileDir;
+    // perfil.id names an evaluator (EvaluatorProfile::isChosen).
+    bool profileChosen = false;
     // The instrument's root and folder, the stale flag, the rows with their
     // synchronised state and the sync lists, allDownloaded.
     InstrumentSession instrumentSession;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFont>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTranslator>
@@ -43,21 +44,41 @@ void runDriverInstaller()
 #endif
 }
 
-void chooseLanguage(QTranslator &translator)
+bool installQtCatalogs(QTranslator &translator, const QLocale &locale)
 {
+    QCoreApplication::removeTranslator(&translator);
+    // Debian's qttranslations5-l10n: qt_pt_BR.qm, qt_es.qm, ... (English is
+    // Qt's own language and has none).
+    if (!translator.load(locale, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
+}
+
+void chooseLanguage(QTranslator &translator, QTranslator *qtTranslator)
+{
+    auto qtCatalogs = [qtTranslator](const QLocale &locale) {
+        if (qtTranslator)
+            installQtCatalogs(*qtTranslator, locale);
+    };
     if (!Language::isStored()) {
         runDriverInstaller();
 
+        // No language chosen yet: the question's buttons in the system's.
+        qtCatalogs(QLocale::system());
         const QStringList choices{QStringLiteral("Português"), QStringLiteral("English"), QStringLiteral("Español")};
         bool ok = false;
         const QString choice = QInputDialog::getItem(nullptr, QObject::tr("Selecione o Idioma"), QObject::tr("Idioma:"),
                                                      choices, 0, false, &ok);
         bool stored = true;
+        QString catalog;
         if (ok) {
-            const QString catalog = Language::catalogForFirstRunChoice(choice);
+            catalog = Language::catalogForFirstRunChoice(choice);
             translator.load(catalog);
             stored = Language::store(catalog);
         }
+        // Cancelled: the source texts, Portuguese, and Qt's to match.
+        qtCatalogs(Language::localeOf(catalog));
         QCoreApplication::installTranslator(&translator);
         // This run keeps the chosen language; the user learns why the next
         // one asks again.
@@ -66,7 +87,9 @@ void chooseLanguage(QTranslator &translator)
         return;
     }
     // A failed load leaves the source texts; it is not reported.
-    translator.load(Language::storedCatalog());
+    const QString catalog = Language::storedCatalog();
+    translator.load(catalog);
+    qtCatalogs(Language::localeOf(translator.isEmpty() ? QString() : catalog));
     QCoreApplication::installTranslator(&translator);
 }
 
@@ -94,7 +117,8 @@ int run(QApplication &app)
     applyOptions(parseOptions(app.arguments()));
     setApplicationFont();
     QTranslator translator;
-    chooseLanguage(translator);
+    QTranslator qtTranslator;
+    chooseLanguage(translator, &qtTranslator);
     buildPageStack();
     return app.exec();
 }

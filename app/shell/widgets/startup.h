@@ -1,6 +1,7 @@
 #pragma once
 #include "shell/startupoptions.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,14 @@ namespace Startup {
 
 void setApplicationFont();
 // First run: the driver installer, then the language question. Otherwise the
-// stored language. Loads the catalog into translator and installs it.
-void chooseLanguage(QTranslator &translator);
+// stored language. Loads the catalog into translator and installs it. Qt's
+// own catalogs (the texts of its dialogs) go into qtTranslator, when given:
+// those of the chosen language, and at the first-run question, before any
+// is chosen, those of the system's locale.
+void chooseLanguage(QTranslator &translator, QTranslator *qtTranslator = nullptr);
+// Loads Qt's own catalogs for locale into translator and installs it; false
+// (and nothing installed) when there are none for it.
+bool installQtCatalogs(QTranslator &translator, const QLocale &locale);
 // The page stack with the main window (page 0) and the viewer (page 1),
 // titled, placed and shown.
 QStackedWidget *buildPageStack();

@@ -66,20 +66,28 @@ QPen widePen(const QColor &colour, double width)
     return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 
-// One label per sample, blank but for the start time at key 1 and the
+// The labelled samples of the history: the start time at key 1 and the
 // sample's own time label at a quarter, half, three quarters and the end.
-QVector<QString> historyTickLabels(const QVector<QString> &times, const QString &start)
+// Only these carry a tick: one tick per sample merges into a solid bar.
+QMap<double, QString> historyTicks(const QVector<QString> &times, const QString &start)
 {
     const int count = times.size();
-    QVector<QString> labels(count, QStringLiteral(" "));
+    QMap<double, QString> ticks;
     if (count > 1) {
-        labels[1] = start;
+        ticks.insert(1, start);
         for (int position : {count / 4, count / 2, count / 2 + count / 4, count - 1}) {
             if (position > 1)
-                labels[position] = times.at(position);
+                ticks.insert(position, times.at(position));
         }
     }
-    return labels;
+    return ticks;
+}
+
+QSharedPointer<QCPAxisTickerText> textTicker(const QMap<double, QString> &ticks)
+{
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    ticker->setTicks(ticks);
+    return ticker;
 }
 
 QSharedPointer<QCPAxisTickerText> textTicker(const QVector<double> &keys,
@@ -90,9 +98,7 @@ QSharedPointer<QCPAxisTickerText> textTicker(const QVector<double> &keys,
     const int count = std::min(keys.size(), labels.size());
     for (int i = 0; i < count; ++i)
         ticks.insert(ticks.cend(), keys.at(i), labels.at(i));
-    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
-    ticker->setTicks(ticks);
-    return ticker;
+    return textTicker(ticks);
 }
 
 // A range of 0 to M + 30 %; an empty chart (M = 0) keeps the range it had.
@@ -283,7 +289,7 @@ void MeasurementCharts::plotHistory(const Medicao &header, const Medicao &data, 
     for (int i = 0; i < keys.size(); ++i)
         keys[i] = i;
 
-    plot->xAxis->setTicker(textTicker(keys, historyTickLabels(times, header.inicio_medicao())));
+    plot->xAxis->setTicker(textTicker(historyTicks(times, header.inicio_medicao())));
     plot->setBackground(QBrush(Qt::black));
 
     // The keys ascend, so the data need no sorting.
@@ -445,14 +451,29 @@ void MeasurementCharts::draw(Kind kind, const Medicao &header, const Medicao &da
     }
 }
 
-QList<QPixmap> MeasurementCharts::reportPictures(const Medicao &header, const Medicao &data,
-                                                 const QSize &size)
+QPicture MeasurementCharts::picture(Kind kind, const QSize &size) const
 {
-    QList<QPixmap> pictures;
+    QPicture picture;
+    QCPPainter painter(&picture);
+    // Drawn as lines, shapes and text, never through a bitmap (no cached
+    // tick labels), with pens that scale with the page: sharp at any zoom.
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    painter.setMode(QCPPainter::pmNonCosmetic);
+    plot(kind)->toPainter(&painter, size.width(), size.height());
+    painter.end();
+    picture.setBoundingRect(QRect(QPoint(0, 0), size));
+    return picture;
+}
+
+QList<QPicture> MeasurementCharts::reportPictures(const Medicao &header, const Medicao &data,
+                                                  const QSize &size)
+{
+    QList<QPicture> pictures;
     for (Kind kind : {Kind::History, Kind::Histogram, Kind::Bands}) {
         for (int profile = 0; profile < 3; ++profile) {
             draw(kind, header, data, profile, Style::Print);
-            pictures.append(plot(kind)->toPixmap(size.width(), size.height(), 1.0));
+            pictures.append(picture(kind, size));
         }
     }
     return pictures;
@@ -479,7 +500,7 @@ OffscreenCharts::OffscreenCharts(std::unique_ptr<Plots> plots)
 
 OffscreenCharts::~OffscreenCharts() = default;
 
-QList<QPixmap> renderReportPictures(const Medicao &header, const Medicao &data)
+QList<QPicture> renderReportPictures(const Medicao &header, const Medicao &data)
 {
     OffscreenCharts charts;
     return charts.reportPictures(header, data);

@@ -1,7 +1,8 @@
 #pragma once
 #include <QList>
+#include <QMetaType>
 #include <QPair>
-#include <QPixmap>
+#include <QPicture>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -13,6 +14,9 @@ class CustomBars;
 class Medicao;
 class QCustomPlot;
 class QCPItemRect;
+
+// The charts travel as pictures, also through signals (the viewer's report request).
+Q_DECLARE_METATYPE(QPicture)
 
 // The viewer's three charts of a measurement, drawn on QCustomPlot objects
 // that belong to someone else: the viewer's widgets on screen, or the
@@ -54,11 +58,17 @@ public:
     // Draws one chart for a profile (ignored by the bands) in a style.
     void draw(Kind kind, const Medicao &header, const Medicao &data, int profile, Style style);
 
+    // The chart last drawn on a plot, recorded as vector drawing commands
+    // (lines, shapes, text) at size, as its picture would show it. A picture
+    // plays back scaled by the paint device's resolution over its own
+    // (QPicture::logicalDpiX()); its bounding rectangle is the whole size.
+    QPicture picture(Kind kind, const QSize &size) const;
+
     // The nine report pictures in print style: history for the three
     // profiles, histogram for the three, bands three times. The charts are
     // left in print style with the last band chart; the caller redraws them.
-    QList<QPixmap> reportPictures(const Medicao &header, const Medicao &data,
-                                  const QSize &size = QSize(550, 200));
+    QList<QPicture> reportPictures(const Medicao &header, const Medicao &data,
+                                   const QSize &size = QSize(550, 200));
 
     QCustomPlot *plot(Kind kind) const;
     CustomBars *histogramBars() const;
@@ -90,6 +100,6 @@ private:
 
 // The nine 550 x 200 print-style pictures of a measurement, in report order,
 // drawn without any window.
-QList<QPixmap> renderReportPictures(const Medicao &header, const Medicao &data);
+QList<QPicture> renderReportPictures(const Medicao &header, const Medicao &data);
 
 } // namespace Charts

@@ -4,6 +4,7 @@
 #include "data/medicao.h"
 #include "data/recomputation.h"
 #include "data/textfile.h"
+#include "platform/widgets/refusedinput.h"
 #include "stand-ins/file-dialogs/scriptedfiledialogs.h"
 #include "testsupport/knownanswers.h"
 #include "testsupport/measurementtexts.h"
@@ -12,6 +13,7 @@
 #include "viewer/widgets/medidas.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -28,7 +31,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QTranslator>
 #include <qcustomplot.h>
 
 #include <memory>
@@ -181,7 +186,7 @@ class MedidasTest : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<QList<QPixmap>>();
+        qRegisterMetaType<QList<QPicture>>();
         qRegisterMetaType<QVector<bool>>();
     }
     void init()
@@ -230,6 +235,8 @@ private slots:
     void saveKeepsAnotherPersonsChange();
     void sameFieldChangedMeanwhileAsksWhichToKeep_data();
     void sameFieldChangedMeanwhileAsksWhichToKeep();
+    void exportCsvWritesTheSamples();
+    void datesInTheChosenLanguage();
     void resultsTabSaysWhetherStoredResultsAgree();
     void excludedStretchesAreRecomputedAndShaded();
 };
@@ -597,7 +604,26 @@ void MedidasTest::editCycle()
     QCOMPARE(viewer->focusWidget(), edit("lineEdit_EmpAvaliadora"));
     QCOMPARE(edit("lineEdit_EmpAvaliadora")->selectedText(), QString("Acustica Ltda"));
 
-    QTest::keyClicks(edit("lineEdit_EmpAvaliadora"), "Nova;Empresa");  // ";" is refused
+    // ";" is refused where it is typed, and a note below the box says why
+    // while the user types on.
+    auto *note = edit("lineEdit_EmpAvaliadora")->findChild<QLabel *>(RefusedInput::noteName);
+    QVERIFY(note && !note->isVisible());
+    QTest::keyClicks(edit("lineEdit_EmpAvaliadora"), "Nova;Empresa");
+    QCOMPARE(edit("lineEdit_EmpAvaliadora")->text(), QString("NovaEmpresa"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QString::fromUtf8("O caractere \";\" não é aceito: ele separa os campos do arquivo da medição."));
+    // Pasted, the whole text is refused, and said so again.
+    note->hide();
+    edit("lineEdit_Setor")->setFocus();
+    QApplication::clipboard()->setText("Prensa; Estamparia");
+    edit("lineEdit_Setor")->paste();
+    QCOMPARE(edit("lineEdit_Setor")->text(), QString("Solda"));
+    QVERIFY(edit("lineEdit_Setor")->findChild<QLabel *>(RefusedInput::noteName)->isVisible());
+    // Too long a text is no reason for the note.
+    edit("lineEdit_Setor")->findChild<QLabel *>(RefusedInput::noteName)->hide();
+    QTest::keyClicks(edit("lineEdit_Setor"), QString(40, QLatin1Char('x')));
+    QVERIFY(!edit("lineEdit_Setor")->findChild<QLabel *>(RefusedInput::noteName)->isVisible());
+    edit("lineEdit_Setor")->setText("Solda");
     {
         BoxAnswerer answer("Não");
         QTest::mouseClick(button, Qt::LeftButton);
@@ -712,22 +738,28 @@ void MedidasTest::reportRequestHandsOverPicturesAndFlags()
     find<QCheckBox>("checkBox_nr")->setChecked(false);
 
     QString base;
-    QList<QPixmap> pixmaps;
+    QList<QPicture> pictures;
     QVector<bool> profiles;
     connect(viewer.get(), &Medidas::reportRequested, this,
-            [&](const QString &b, const QList<QPixmap> &p, const QVector<bool> &f) {
+            [&](const QString &b, const QList<QPicture> &p, const QVector<bool> &f) {
                 base = b;
-                pixmaps = p;
+                pictures = p;
                 profiles = f;
             });
     QTest::mouseClick(find<QPushButton>("pushButton_GerarPDF"), Qt::LeftButton);
 
     QCOMPARE(QFileInfo(base + ".head").canonicalFilePath(), QFileInfo(path + ".head").canonicalFilePath());
     QCOMPARE(profiles, (QVector<bool>{true, false, true}));
-    QCOMPARE(pixmaps.size(), 9);
-    for (const QPixmap &p : pixmaps) {
-        QCOMPARE(p.size(), QSize(550, 200));
-        QCOMPARE(p.toImage().pixelColor(1, 1), QColor(Qt::white)); // print style
+    QCOMPARE(pictures.size(), 9);
+    for (const QPicture &p : pictures) {
+        QCOMPARE(p.boundingRect(), QRect(0, 0, 550, 200));
+        QImage played(550, 200, QImage::Format_RGB32);
+        played.fill(Qt::black);
+        QPainter painter(&played);
+        painter.scale(qreal(p.logicalDpiX()) / played.logicalDpiX(), qreal(p.logicalDpiY()) / played.logicalDpiY());
+        painter.drawPicture(0, 0, p);
+        painter.end();
+        QCOMPARE(played.pixelColor(1, 1), QColor(Qt::white)); // print style
     }
     // Back on screen: NHO-01, dark.
     QVERIFY(find<QRadioButton>("radioButton_nho")->isChecked());
@@ -777,6 +809,10 @@ void MedidasTest::reportStoresObservationsAsDisplayed()
         for (int i = 0; i < lines.size(); ++i) {
             QVERIFY2(lines[i].trimmed().size() <= 80, qPrintable(lines[i]));
             QVERIFY2(i == lines.size() - 1 || lines[i].size() > 70, qPrintable(lines[i]));
+            // Broken between words only: a line ends with its space, the
+            // next starts with a whole word.
+            QVERIFY2(i == lines.size() - 1 || (lines[i].endsWith(' ') && lines[i + 1].startsWith("palavra")),
+                     qPrintable(saved.observacoes()));
         }
         QCOMPARE(saved.observacoes().remove('\n'), paragraph + " ");
     }
@@ -910,7 +946,7 @@ void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("kept");
     QTest::newRow("mine") << "Manter a minha edição" << "Pintura ";
-    QTest::newRow("the file's") << "Manter o do arquivo" << "Caldeiraria ";
+    QTest::newRow("theirs") << "Manter o do arquivo" << "Caldeiraria ";
 }
 
 void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep()
@@ -942,6 +978,75 @@ void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep()
     QCOMPARE(saved.setor(), kept);
     QCOMPARE(saved.responsavel_tecnico(), QString("Rui "));  // not in conflict: saved
     QVERIFY(!QFile::exists(path + ".lock"));
+}
+
+void MedidasTest::exportCsvWritesTheSamples()
+{
+    auto *button = find<QPushButton>("pushButton_ExportarCSV");
+    QVERIFY(!button->isEnabled());
+    store("M", headerFields("m", "1"), {70.5, 80, 90.25});
+    synchronise();
+    clickCell(0, 1);
+    QVERIFY(button->isEnabled());
+
+    // A Portuguese session: the spreadsheet's form comes first and is taken
+    // unless the user chooses the other; a name without extension gets ".csv".
+    QTemporaryDir out;
+    dialogs.answer(out.filePath("amostras"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    const ScriptedFileDialogs::Request asked = dialogs.requests.last();
+    QCOMPARE(asked.caption, QString("Exportar CSV"));
+    QCOMPARE(asked.dir, QDir::homePath() + "/M.csv");
+    const QStringList filters = asked.filter.split(";;");
+    QCOMPARE(filters.size(), 2);
+    QCOMPARE(asked.selectedFilter, filters[0]);
+    const QByteArray excel = readFile(out.filePath("amostras.csv"));
+    QVERIFY2(excel.startsWith("\xef\xbb\xbf" "amostra_tempo;amostra_pausa;") && excel.contains(";70,5;"), excel.constData());
+    QCOMPARE(excel.count("\r\n"), 4);
+    QVERIFY(find<QStatusBar>("statusbar")->currentMessage().contains(out.filePath("amostras.csv")));
+
+    // The other form, chosen in the dialog.
+    dialogs.answer(out.filePath("padrao.csv"));
+    dialogs.chooseFilter(filters[1]);
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QByteArray standard = readFile(out.filePath("padrao.csv"));
+    QVERIFY2(standard.startsWith("amostra_tempo,amostra_pausa,") && standard.contains(",70.5,"), standard.constData());
+    QCOMPARE(standard.count("\r\n"), 4);
+
+    // Cancelled: nothing written.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(filesIn(out.path()), (QStringList{"amostras.csv", "padrao.csv"}));
+}
+
+void MedidasTest::datesInTheChosenLanguage()
+{
+    store("MARCH", with(headerFields("marco", "1"), "data_medicao", "15/03/2024"));
+    store("JANUARY", with(headerFields("janeiro", "2"), "data_medicao", "20/01/2024"));
+    synchronise();
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(table()->itemDelegate());
+    QVERIFY(delegate);
+    auto shownDates = [&] {
+        QStringList shown;
+        for (int r = 0; r < table()->model()->rowCount(); ++r) {
+            const QModelIndex index = table()->model()->index(r, 2);
+            shown << delegate->displayText(index.data(), table()->locale());
+        }
+        return shown;
+    };
+    // Sorted by date, not by text, whatever the language.
+    table()->sortByColumn(2, Qt::AscendingOrder);
+    // The C locale of this test would show "15 Mar 2024": the chosen
+    // language's form is shown instead, Portuguese here.
+    QCOMPARE(shownDates(), (QStringList{"20/01/2024", "15/03/2024"}));
+
+    QTranslator english;
+    QVERIFY(english.load(":/Translate/ingles.qm"));
+    QCoreApplication::installTranslator(&english);
+    synchronise();
+    table()->sortByColumn(2, Qt::DescendingOrder);
+    const QStringList inEnglish = shownDates();
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(inEnglish, (QStringList{"03/15/2024", "01/20/2024"}));
 }
 
 namespace {

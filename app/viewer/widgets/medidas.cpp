@@ -2,13 +2,18 @@
 #include "ui_medidas.h"
 
 #include "data/medicao.h"
+#include "platform/atomicfile.h"
+#include "platform/localformats.h"
 #include "platform/localpaths.h"
 #include "platform/widgets/darklook.h"
+#include "platform/widgets/filedialogs.h"
 #include "platform/widgets/messageboxes.h"
+#include "platform/widgets/refusedinput.h"
 #include "report/widgets/relatorio.h"
 #include "viewer/archivetable.h"
 #include "viewer/chartdata.h"
 #include "viewer/identification.h"
+#include "viewer/samplecsv.h"
 
 #include <qcustomplot.h>
 
@@ -21,9 +26,10 @@
 #include <QThread>
 #include <QRadioButton>
 #include <QFileInfo>
+#include <QDir>
 #include <QHeaderView>
-#include <QRegularExpressionValidator>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -105,6 +111,23 @@ constexpr int kSyncMessageMs = 3000;
 // A date box at this date is empty: no bound.
 const QDate kNoDate(2000, 1, 1);
 
+// Long enough to read a path.
+constexpr int kSavedMessageMs = 10000;
+
+// Dates in the chosen language's form, whatever the system's locale; the
+// cells keep their QDate, so that the table sorts them as dates.
+class DateDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.userType() == QMetaType::QDate)
+            return LocalFormats::date(value.toDate());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
 } // namespace
 
 Medidas::Medidas(QWidget *parent)
@@ -122,11 +145,15 @@ Medidas::Medidas(QWidget *parent)
 
     showIndicatorsOnDark(this);
 
-    // ";" separates a header's fields: a value holding one would read back cut.
-    auto *noSeparator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;]*")), this);
+    // ";" separates a header's fields: a value holding one would read back
+    // cut. Refused where it is typed, with the reason shown.
     for (QLineEdit *edit : {ui->lineEdit_EmpAvaliadora, ui->lineEdit_ResponsavelTecnico, ui->lineEdit_EmpAvaliada,
-                            ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor, ui->lineEdit_MotivoExclusao})
-        edit->setValidator(noSeparator);
+                            ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor})
+        RefusedInput::guard(edit, Identification::isStorableValue, Identification::refusalReason());
+    // The reason of an excluded stretch, a field of the measurement's .excl file.
+    RefusedInput::guard(ui->lineEdit_MotivoExclusao, Exclusions::validReason, Identification::refusalReason());
+
+    ui->tableView->setItemDelegate(new DateDelegate(ui->tableView));
 
     // The table's model, and the search between it and the view.
     model = new ArchiveTableModel(this);
@@ -384,6 +411,7 @@ void Medidas::loadSelected()
         ui->tabWidget_Resultados->setStyleSheet(QLatin1String(kActiveTabs));
     ui->tabWidget_Resultados->setEnabled(true);
     ui->pushButton_GerarPDF->setEnabled(true);
+    ui->pushButton_ExportarCSV->setEnabled(true);
     for (QLineEdit *edit : {ui->lineEdit_EmpAvaliadora, ui->lineEdit_ResponsavelTecnico, ui->lineEdit_EmpAvaliada,
                             ui->lineEdit_FuncAvaliado, ui->lineEdit_Setor})
         edit->setEnabled(false);
@@ -437,7 +465,7 @@ void Medidas::on_pushButton_GerarPDF_clicked()
         return;
     }
 
-    reportPixmaps = charts->reportPictures(*headerRecord, *dataRecord);
+    reportPictures = charts->reportPictures(*headerRecord, *dataRecord);
 
     plotHistory(0);
     plotHistogram(0);
@@ -456,11 +484,40 @@ void Medidas::on_pushButton_GerarPDF_clicked()
         observations.chop(1);
     saveIdentification(observations);
 
-    emit reportRequested(base, reportPixmaps, reportProfiles);
+    emit reportRequested(base, reportPictures, reportProfiles);
     // A new report object for every request: it asks for the destination,
     // writes the PDF and opens it.
     reportGenerator = std::make_unique<Relatorio>();
-    reportGenerator->generate(base, reportPixmaps, reportProfiles);
+    const QString written = reportGenerator->generate(base, reportPictures, reportProfiles);
+    if (!written.isEmpty())
+        statusBar()->showMessage(tr("Relatório salvo em %1").arg(QDir::toNativeSeparators(written)), kSavedMessageMs);
+}
+
+void Medidas::on_pushButton_ExportarCSV_clicked()
+{
+    if (!dataRecord)
+        return;
+    // The spreadsheets of a Portuguese or Spanish session read ";" and a
+    // decimal comma; the other form is offered beside it.
+    const QString excel = tr("CSV para planilhas com vírgula decimal (*.csv)");
+    const QString standard = tr("CSV padrão, separado por vírgulas (*.csv)");
+    QString filter = LocalFormats::decimalComma() ? excel : standard;
+    QString chosen = FileDialogs::current().getSaveFileName(
+        this, tr("Exportar CSV"), QDir::homePath() + QLatin1Char('/') + currentBaseName + QStringLiteral(".csv"),
+        LocalFormats::decimalComma() ? excel + QStringLiteral(";;") + standard : standard + QStringLiteral(";;") + excel,
+        &filter);
+    if (chosen.isEmpty())
+        return;
+    if (QFileInfo(chosen).suffix().isEmpty())
+        chosen += QStringLiteral(".csv");
+    const CsvWriter::Dialect dialect = filter == standard ? CsvWriter::Dialect::Standard : CsvWriter::Dialect::Excel;
+    QString why;
+    if (!AtomicFile::save(chosen, SampleCsv::toCsv(*dataRecord, dialect), &why)) {
+        QMessageBox::warning(this, tr("Exportar CSV"), tr("Não foi possível salvar %1: %2").arg(QDir::toNativeSeparators(chosen), why),
+                             QMessageBox::Ok);
+        return;
+    }
+    statusBar()->showMessage(tr("CSV salvo em %1").arg(QDir::toNativeSeparators(chosen)), kSavedMessageMs);
 }
 
 // --- Tabs

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndex>
-#include <QPixmap>
+#include <QPicture>
 #include <QStringList>
 #include <QVector>
 
@@ -72,7 +72,7 @@ signals:
     // the nine print-style pictures and the three profile flags are drawn.
     // basePath is the measurement's files' path without extension. The
     // report itself (Relatorio::generate) follows at once.
-    void reportRequested(const QString &basePath, const QList<QPixmap> &pixmaps,
+    void reportRequested(const QString &basePath, const QList<QPicture> &pictures,
                          const QVector<bool> &profiles);
 
 private slots:
@@ -81,6 +81,7 @@ private slots:
     void onTableClicked(QModelIndex index);
     void on_pushButton_Sincronizar_clicked();
     void on_pushButton_GerarPDF_clicked();
+    void on_pushButton_ExportarCSV_clicked();
     void on_pushButton_Editar_toggled(bool checked);
     void on_radioButton_nho_clicked();
     void on_radioButton_nr_clicked();
@@ -128,7 +129,7 @@ private:
     // is measured against them.
     QString currentFileName;
     Identification::Values loadedIdentification;
-    QList<QPixmap> reportPixmaps;
+    QList<QPicture> reportPictures;
     QVector<bool> reportProfiles;
     std::unique_ptr<Relatorio> reportGenerator;
 

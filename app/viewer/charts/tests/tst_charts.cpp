@@ -5,6 +5,7 @@
 
 #include "testsupport/measurementtexts.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace MeasurementTexts;
@@ -152,7 +153,7 @@ void ChartsTest::historyValueRange()
 void ChartsTest::historyTickLabels_data()
 {
     QTest::addColumn<int>("samples");
-    QTest::addColumn<LabelsAt>("shown"); // every other key shows " "
+    QTest::addColumn<LabelsAt>("shown"); // the only ticks: one a sample would merge into a bar
 
     QTest::newRow("12 samples") << 12
         << LabelsAt{{1, "08:15:00"}, {3, "07:03:00"}, {6, "07:06:00"},
@@ -175,9 +176,14 @@ void ChartsTest::historyTickLabels()
     charts.plotHistory(r.header, r.data, 0);
 
     QMap<double, QString> expected;
-    for (int key = 0; key < samples; ++key)
-        expected.insert(key, shown.value(key, QStringLiteral(" ")));
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        expected.insert(it.key(), it.value());
     QCOMPARE(tickLabels(charts.plot(Kind::History)->xAxis), expected);
+
+    // Drawn, the axis carries those ticks alone.
+    QCustomPlot *plot = charts.plot(Kind::History);
+    plot->toPixmap(550, 200);
+    QCOMPARE(plot->xAxis->tickVector().size(), expected.size());
 }
 
 void ChartsTest::profileSeries_data()
@@ -386,24 +392,38 @@ void ChartsTest::legendStandsRightOfChart()
 void ChartsTest::reportPicturesInOrder()
 {
     const Records r = measurement(samplesAt({60, 75, 95, 110, 72, 88}), "1", "3");
-    const QList<QPixmap> pictures = Charts::renderReportPictures(r.header, r.data);
+    const QList<QPicture> pictures = Charts::renderReportPictures(r.header, r.data);
     QCOMPARE(pictures.size(), 9);
-    for (const QPixmap &p : pictures)
-        QCOMPARE(p.size(), QSize(550, 200));
+    // Played back at their own resolution, as the chart's picture shows it.
+    auto played = [](const QPicture &picture) {
+        QImage image(550, 200, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter painter(&image);
+        painter.scale(qreal(picture.logicalDpiX()) / image.logicalDpiX(),
+                      qreal(picture.logicalDpiY()) / image.logicalDpiY());
+        painter.drawPicture(0, 0, picture);
+        return image;
+    };
+    for (const QPicture &p : pictures) {
+        QCOMPARE(p.boundingRect(), QRect(0, 0, 550, 200));
+        const QImage image = played(p);
+        QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));  // print style, from corner to corner
+        QCOMPARE(image.pixelColor(548, 198), QColor(Qt::white));
+    }
 
     Charts::OffscreenCharts single;
     int i = 0;
     for (Kind kind : {Kind::History, Kind::Histogram, Kind::Bands}) {
         for (int profile = 0; profile < 3; ++profile, ++i) {
             single.draw(kind, r.header, r.data, profile, Style::Print);
-            const QImage expected = single.plot(kind)->toPixmap(550, 200, 1.0).toImage();
-            QVERIFY2(pictures.at(i).toImage() == expected, qPrintable(QString("picture %1").arg(i)));
+            QVERIFY2(played(pictures.at(i)) == played(single.picture(kind, QSize(550, 200))),
+                     qPrintable(QString("picture %1").arg(i)));
         }
     }
     // The profiles differ in their levels, so their pictures differ; the bands do not.
-    QVERIFY(pictures.at(0).toImage() != pictures.at(1).toImage());
-    QVERIFY(pictures.at(3).toImage() != pictures.at(4).toImage());
-    QVERIFY(pictures.at(6).toImage() == pictures.at(8).toImage());
+    QVERIFY(played(pictures.at(0)) != played(pictures.at(1)));
+    QVERIFY(played(pictures.at(3)) != played(pictures.at(4)));
+    QVERIFY(played(pictures.at(6)) == played(pictures.at(8)));
 }
 
 void ChartsTest::hiddenPlotIsDrawnWhenShown()
