@@ -11,6 +11,7 @@ enum ExitCode {
     ExitInput = 2,       // an input file is missing, unreadable, not a regular file or too large
     ExitOutput = 3,      // an output file could not be written
     ExitDisagrees = 4,   // verify: a stored result disagrees with the time history
+    ExitConflict = 5,    // identify: a field was changed in the file meanwhile; nothing written
     ExitNoDevice = 6,    // fw-update: no device, more than one and none named, or none at the index named
     ExitDeviceFailed = 7,  // fw-update: the device failed or was refused
 };

@@ -11,6 +11,8 @@ extern const Command fwUpdateCommand;
 extern const Command chartCommand;
 extern const Command csvCommand;
 extern const Command reportCommand;
+extern const Command listCommand;
+extern const Command identifyCommand;
 extern const Command verifyCommand;
 
 const QList<const Command *> &commands()
@@ -27,6 +29,8 @@ const QList<const Command *> &commands()
         &chartCommand,
         &csvCommand,
         &reportCommand,
+        &listCommand,
+        &identifyCommand,
         &verifyCommand,
     };
     return all;

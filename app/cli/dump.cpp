@@ -17,11 +17,6 @@ int runDump(const QCommandLineParser &parser)
     if (!readMeasurement(cmd, nativeBasePath(args.first()), record, record))
         return ExitInput;
 
-    JsonObject header;
-    const QStringList headerValues = record.headerValues();
-    for (int i = 0; i < Medicao::HeaderFieldCount; ++i)
-        header.add(Medicao::headerKeys().at(i), headerValues.at(i));
-
     JsonObject results;
     for (int i = 0; i < Medicao::ProfileResultCount; ++i)
         results.add(Medicao::profileResultKeys().at(i), record.profileResult(i));
@@ -37,7 +32,7 @@ int runDump(const QCommandLineParser &parser)
         samples.add(Medicao::sampleColumnKeys().at(i), record.sampleColumn(i));
 
     JsonObject doc;
-    doc.add(QStringLiteral("cabecalho"), header);
+    doc.add(QStringLiteral("cabecalho"), headerJson(record));
     doc.add(QStringLiteral("resultados"), results);
     doc.add(QStringLiteral("amostras"), samples);
     printOut(doc.toJson());

@@ -2,6 +2,7 @@
 #include "cli/command.h"
 
 #include "data/fixtures.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 
@@ -18,10 +19,13 @@ const QCommandLineOption kPauseLength(QStringLiteral("pause-length"), QString(),
 const QCommandLineOption kIdentification(QStringLiteral("identification"));
 const QCommandLineOption kConfig(QStringLiteral("config"));
 const QCommandLineOption kId(QStringLiteral("id"), QString(), QStringLiteral("TEXT"));
+const QCommandLineOption kCount(QStringLiteral("count"), QString(), QStringLiteral("N"));
+const QCommandLineOption kNoSync(QStringLiteral("no-sync"));
 
 void fixtureOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({kSeed, kName, kSamples, kPeriod, kPauseStart, kPauseLength, kIdentification, kConfig, kId});
+    parser.addOptions({kSeed, kName, kSamples, kPeriod, kPauseStart, kPauseLength, kIdentification, kConfig, kId,
+                       kCount, kNoSync});
 }
 
 int runFixture(const QCommandLineParser &parser)
@@ -73,13 +77,30 @@ int runFixture(const QCommandLineParser &parser)
                                    .arg(Fixtures::maxSamples()));
     if (options.baseName.contains(QLatin1Char('/')) || options.baseName.contains(QLatin1Char('.')))
         return usageError(cmd, QStringLiteral("--name must be a plain base name without '/' or '.'"));
+    int measurements = 1;
+    if (!count(kCount, &measurements) || measurements < 1)
+        return bad(kCount);
+    if (measurements > 1 && !options.baseName.isEmpty())
+        return usageError(cmd, QStringLiteral("--name names one measurement; --count needs the default names"));
+    if (parser.isSet(kNoSync))
+        AtomicFile::setSyncToDisk(false);
 
-    const QString base = Fixtures::writeMeasurement(dir, options);
-    if (base.isEmpty()) {
-        printError(cmd, QStringLiteral("cannot write into %1").arg(dir));
-        return ExitOutput;
+    // One process for many measurements: an archive of 100 000 is made in
+    // minutes, not in the hours that as many processes would take.
+    QString out;
+    const quint32 firstSeed = options.seed;
+    for (int i = 0; i < measurements; ++i) {
+        options.seed = firstSeed + quint32(i);
+        const QString base = Fixtures::writeMeasurement(dir, options);
+        if (base.isEmpty()) {
+            printError(cmd, QStringLiteral("cannot write into %1").arg(dir));
+            return ExitOutput;
+        }
+        if (measurements == 1)
+            out += base + QLatin1Char('\n');
     }
-    QString out = base + QLatin1Char('\n');
+    if (measurements > 1)
+        out += QStringLiteral("%1 measurements in %2\n").arg(measurements).arg(dir);
     if (parser.isSet(kConfig)) {
         config.settings = options.settings;
         config.periodMinutes = options.periodMinutes;
@@ -101,7 +122,8 @@ extern const Command fixtureCommand = {
     "write a generated measurement (and a configuration file) into DIR",
     "Writes BASE.head, BASE.dat and BASE.hist into DIR (created if needed) and\n"
     "prints the base path. The same options always give the same files. When a\n"
-    "file cannot be written, none of the three is.\n"
+    "file cannot be written, none of the three is. The files are written under\n"
+    "the measurement's lock (BASE.lock), the header renamed into place last.\n"
     "  --seed N            seed of the generator (default 1)\n"
     "  --name BASE         base file name (default MED + the seed as 5 digits)\n"
     "  --samples N         number of samples (default 540; at most what the readers\n"
@@ -111,7 +133,11 @@ extern const Command fixtureCommand = {
     "  --pause-length N    paused samples (default 60, 0 for none)\n"
     "  --identification   fill company, technician, employee and sector\n"
     "  --config            also write DIR/config_nvx2200.cfg\n"
-    "  --id TEXT           instrument identifier for --config\n",
+    "  --id TEXT           instrument identifier for --config\n"
+    "  --count N           write N measurements, seeds N, N+1, ... from --seed\n"
+    "                      (default names only)\n"
+    "  --no-sync           do not sync each file to the disk (a generated archive\n"
+    "                      for a benchmark; a power cut may leave files empty)\n",
     fixtureOptions,
     runFixture,
 };

@@ -1,5 +1,7 @@
 #include "cli/json.h"
 
+#include "data/medicao.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -129,4 +131,13 @@ QString JsonObject::render(int indent) const
 QByteArray JsonObject::toJson() const
 {
     return (render(0) + QLatin1Char('\n')).toUtf8();
+}
+
+JsonObject headerJson(const Medicao &record)
+{
+    JsonObject header;
+    const QStringList values = record.headerValues();
+    for (int i = 0; i < Medicao::HeaderFieldCount; ++i)
+        header.add(Medicao::headerKeys().at(i), values.at(i));
+    return header;
 }

@@ -42,3 +42,8 @@ private:
 };
 
 QString jsonString(const QString &text);
+
+class Medicao;
+// The 23 header fields of a record by their keys, in file order ("cabecalho"
+// of dump and identify).
+JsonObject headerJson(const Medicao &record);

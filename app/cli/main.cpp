@@ -28,8 +28,9 @@ void printUsage(FILE *to)
     }
     text += "\nExit codes: 0 success, 1 usage error, 2 input file missing, unreadable,\n"
             "not a regular file or too large (fw-*: or not a valid package or image),\n"
-            "3 output could not be written; fw-update: 6 no device to update, 7 the\n"
-            "device failed or was refused.\n"
+            "3 output could not be written; verify: 4 a stored result disagrees;\n"
+            "identify: 5 a field was changed in the file meanwhile; fw-update: 6 no\n"
+            "device to update, 7 the device failed or was refused.\n"
             "\ndosedesk-cli --version prints the version.\n";
     fputs(text.constData(), to);
 }

@@ -1,6 +1,7 @@
 #include "data/fixtures.h"
 
 #include "data/measurementfileset.h"
+#include "data/measurementlock.h"
 #include "data/medicao.h"
 #include "data/textfile.h"
 #include "platform/privatefolder.h"
@@ -329,10 +330,13 @@ QString writeMeasurement(const QString &dir, const MeasurementOptions &o)
     if (!PrivateFolder::ensure(dir))
         return QString();
     const QString basePath = QDir(dir).filePath(base);
-    // All three or none: a header without its samples would be listed as a
-    // measurement that cannot be shown.
+    // All three or none, under the measurement's lock so that two writers
+    // of one measurement never mix their files; the header, which makes the
+    // measurement listed, is renamed into place last.
     const MeasurementFileSet files(basePath);
-    if (!TextFile::writeAll({{files.header(), head}, {files.samples(), dat}, {files.results(), hist}})) {
+    MeasurementLock lock(files);
+    if (!lock.acquire()
+        || !TextFile::writeAll({{files.samples(), dat}, {files.results(), hist}, {files.header(), head}})) {
         if (!existed)
             QDir().rmdir(dir);
         return QString();

@@ -14,6 +14,7 @@ const QVector<MeasurementFileSet::Kind> &MeasurementFileSet::kinds()
         {samplesExtension, true, "Dados da Medida", "*dat"},
         {resultsExtension, true, "Dados da Resultante", "*hist"},
         {exclusionsExtension, true, nullptr, nullptr, true},
+        {lockExtension, false, nullptr, nullptr},
     };
     return all;
 }

@@ -16,6 +16,9 @@ public:
     static constexpr const char *samplesExtension = ".dat";
     static constexpr const char *resultsExtension = ".hist";
     static constexpr const char *exclusionsExtension = ".excl";
+    // The lock of a measurement being written (MeasurementLock); it never
+    // travels and listings never show it.
+    static constexpr const char *lockExtension = ".lock";
 
     struct Kind {
         const char *extension;

@@ -204,6 +204,9 @@ public:
         H_l_calibradorFinal, H_observacoes,
         HeaderFieldCount
     };
+    // Any header field, by its index (the field's own setter where it has one).
+    void setHeaderValue(HeaderField field, const QString &value) { m_header[field] = value; }
+
     enum ProfileResult {
         R_dose, R_dose_projetada, R_lavg, R_ne, R_nen, R_twa, R_filtro,
         R_ponderacao_tempo, R_lmax, R_tlmax, R_lmin, R_tlmin, R_ptwa, R_exp,

@@ -4,6 +4,8 @@ set(DOSEDESK_DATA_SOURCES
   textfile.cpp
   measurementfileset.cpp
   measurementheader.cpp
+  measurementlock.cpp
+  resultssummary.cpp
   medicao.cpp
   configsettings.cpp
   fixtures.cpp

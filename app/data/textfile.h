@@ -137,8 +137,10 @@ bool writeBytes(const QString &path, const QByteArray &bytes);
 
 // Files that belong together (a measurement's three files): each is written
 // completely to a temporary file first, and only when all of them are on the
-// disk do they replace their targets. A failure leaves none of them, old
-// files as they were. Texts are converted as write() converts them.
+// disk do they replace their targets, in the order given (a measurement's
+// header last: it is what makes a listing show the measurement). A failure
+// leaves none of them, old files as they were. Texts are converted as
+// write() converts them.
 bool writeAll(const QList<QPair<QString, QString>> &pathsAndTexts);
 
 } // namespace TextFile

@@ -1,6 +1,7 @@
 #include "instrument/instrumentrecords.h"
 
 #include "data/measurementfileset.h"
+#include "data/measurementlock.h"
 #include "data/medicao.h"
 #include "instrument/measurementfiles.h"
 
@@ -65,6 +66,12 @@ DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &a
     for (auto it = byBase.cbegin(); it != byBase.cend(); ++it) {
         if (!measurements.contains(it.key()))
             continue;  // no header on the instrument: not a measurement
+        // Each measurement under its lock: two writers never mix its files.
+        MeasurementLock lock(MeasurementFileSet(archiveDir + it.key()));
+        if (!lock.acquire()) {
+            ++result.notDownloaded;
+            continue;
+        }
         bool dataComplete = true;
         for (const QString &f : it.value()) {
             if (MeasurementFileSet::isHeaderName(f) || QFile::exists(archiveDir + f))
@@ -77,11 +84,12 @@ DownloadResult downloadAllMissing(const QString &instrumentDir, const QString &a
         for (const QString &f : it.value()) {
             if (!MeasurementFileSet::isHeaderName(f) || !dataComplete || QFile::exists(archiveDir + f))
                 continue;
-            if (MeasurementFiles::copyWithoutReplacing(instrumentDir + f, archiveDir + f)) {
+            // The header arrives stamped, in one rename.
+            const auto stamped = [&](const QString &copy) { stamp(copy, company, technician); };
+            if (MeasurementFiles::copyIntoPlace(instrumentDir + f, archiveDir + f,
+                                                isStampedName(f) ? std::function<void(const QString &)>(stamped)
+                                                                 : std::function<void(const QString &)>()))
                 result.copied << f;
-                if (isStampedName(f))
-                    stamp(archiveDir + f, company, technician);
-            }
         }
         if (!inArchive(instrumentDir, archiveDir, it.value()))
             ++result.notDownloaded;
@@ -93,6 +101,10 @@ bool downloadOne(const QString &instrumentDir, const QString &archiveDir, const 
                  const QString &company, const QString &technician)
 {
     const MeasurementFileSet from(instrumentDir + baseName), to(archiveDir + baseName);
+    // The measurement's files are written under its lock, the header last.
+    MeasurementLock lock(to);
+    if (!lock.acquire())
+        return false;
     bool dataComplete = true;
     for (const char *extension : MeasurementFileSet::travellingExtensions()) {
         if (qstrcmp(extension, MeasurementFileSet::headerExtension) == 0)
@@ -104,9 +116,11 @@ bool downloadOne(const QString &instrumentDir, const QString &archiveDir, const 
             dataComplete = false;
         }
     }
-    if (dataComplete)
-        MeasurementFiles::copyWithoutReplacing(from.header(), to.header());
-    stamp(to.header(), company, technician);
+    // A new header is stamped before it is renamed into place, so that no
+    // reader sees it unstamped; one already there is stamped where it is.
+    const auto stamped = [&](const QString &copy) { stamp(copy, company, technician); };
+    if (!dataComplete || !MeasurementFiles::copyIntoPlace(from.header(), to.header(), stamped))
+        stamp(to.header(), company, technician);
     return dataComplete && QFile::exists(to.header());
 }
 

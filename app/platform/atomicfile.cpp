@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -54,8 +55,12 @@ std::filesystem::path nativePath(const QString &path)
 #endif
 }
 
+std::atomic<bool> g_syncToDisk{true};
+
 bool syncToDisk(QFileDevice &file)
 {
+    if (!g_syncToDisk)
+        return true;
 #ifdef Q_OS_UNIX
     return ::fsync(file.handle()) == 0;
 #else
@@ -202,7 +207,7 @@ bool AtomicFile::finish(Ending ending)
         QFile written(m_file->fileName());
         if (!written.open(QIODevice::ReadOnly))
             return fail(written.errorString());
-        if (!syncToDisk(written))
+        if (m_durable && !syncToDisk(written))
             return fail(systemReason(errno));
         if (written.size() == 0 || !endsAsExpected(written, ending))
             return fail(whyIncomplete(m_destination));
@@ -210,7 +215,7 @@ bool AtomicFile::finish(Ending ending)
         const qint64 expected = m_file->pos();
         if (m_file->error() != QFileDevice::NoError || !m_file->flush())
             return fail(writeFailure(*m_file));
-        if (!syncToDisk(*m_file))
+        if (m_durable && !syncToDisk(*m_file))
             return fail(systemReason(errno));
         const qint64 onDisk = QFileInfo(m_file->fileName()).size();
         if (onDisk != expected) {
@@ -238,6 +243,11 @@ bool AtomicFile::commit(Ending ending)
     m_file.reset();
     m_finished = false;
     return true;
+}
+
+void AtomicFile::setSyncToDisk(bool sync)
+{
+    g_syncToDisk = sync;
 }
 
 bool AtomicFile::save(const QString &path, const QByteArray &bytes, QString *error)

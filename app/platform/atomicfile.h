@@ -58,6 +58,11 @@ public:
     // together: finish every one of them, then commit each.
     bool finish(Ending ending = Ending::Any);
 
+    // Whether this file is synced to the disk before the rename (the
+    // default; see setSyncToDisk). A cache that is rebuilt when damaged
+    // need not wait for the disk.
+    void setDurable(bool durable) { m_durable = durable; }
+
     // The final path written (the destination, or the file its link names).
     QString destination() const { return m_destination; }
     // The system's reason for the last failure.
@@ -65,6 +70,12 @@ public:
 
     // The whole of bytes at path; *error (when given) gets the reason.
     static bool save(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+    // Whether commit() syncs each file to the disk before the rename (the
+    // default). Only a program that writes files it can make again (a
+    // generated benchmark archive) turns it off, for the whole process; a
+    // power cut may then leave such a file empty.
+    static void setSyncToDisk(bool sync);
 
     // At most this many bytes of the destination's name go into the
     // temporary file's name.
@@ -82,4 +93,5 @@ private:
     bool m_byName = false;
     bool m_finished = false;
     bool m_failed = false;
+    bool m_durable = true;
 };

@@ -26,6 +26,12 @@ private:
     mutable QString m_folder;
 };
 
+QString &archiveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString withoutTrailingSlash(QString dir)
 {
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
@@ -77,9 +83,20 @@ QString LocalPaths::systemFolder()
 
 QString LocalPaths::applicationDir() { return current().folder(); }
 QString LocalPaths::languageFile() { return applicationDir() + QStringLiteral("/lingua.lg"); }
-QString LocalPaths::archiveDir() { return applicationDir() + QStringLiteral("/Z2registros/"); }
-QString LocalPaths::pdfDir() { return archiveDir() + QStringLiteral("Arquivos PDF/"); }
-QString LocalPaths::profileDir() { return archiveDir() + QStringLiteral("Perfil"); }
+QString LocalPaths::archiveDir()
+{
+    return archiveFolder().isEmpty() ? localArchiveDir() : archiveFolder() + QLatin1Char('/');
+}
+QString LocalPaths::localArchiveDir() { return applicationDir() + QStringLiteral("/Z2registros/"); }
+QString LocalPaths::pdfDir() { return localArchiveDir() + QStringLiteral("Arquivos PDF/"); }
+QString LocalPaths::profileDir() { return localArchiveDir() + QStringLiteral("Perfil"); }
+
+void LocalPaths::setArchiveFolder(const QString &folder)
+{
+    static const bool registered = (Seams::addReset([] { archiveFolder().clear(); }), true);
+    (void)registered;
+    archiveFolder() = folder.isEmpty() ? QString() : withoutTrailingSlash(folder);
+}
 QString LocalPaths::profileFile() { return profileDir() + QStringLiteral("/perfil.id"); }
 QString LocalPaths::localConfigFile() { return profileDir() + QStringLiteral("/config_nvx2200.cfg"); }
 QString LocalPaths::firmwareDir() { return applicationDir() + QStringLiteral("/bibliotecaFW/lib/"); }

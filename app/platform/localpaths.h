@@ -19,9 +19,12 @@ public:
 
     static QString applicationDir();    // current().folder()
     static QString languageFile();      // applicationDir() + "/lingua.lg"
-    static QString archiveDir();        // applicationDir() + "/Z2registros/"
-    static QString pdfDir();            // archiveDir() + "Arquivos PDF/"
-    static QString profileDir();        // archiveDir() + "Perfil" (no trailing "/")
+    // The measurement archive: the folder set by setArchiveFolder (--archive,
+    // DOSEDESK_ARCHIVE: a shared one), else localArchiveDir(); ends with "/".
+    static QString archiveDir();
+    static QString localArchiveDir();   // applicationDir() + "/Z2registros/"
+    static QString pdfDir();            // localArchiveDir() + "Arquivos PDF/"
+    static QString profileDir();        // localArchiveDir() + "Perfil" (no trailing "/"): each user's own
     static QString profileFile();       // profileDir() + "/perfil.id"
     static QString localConfigFile();   // profileDir() + "/config_nvx2200.cfg"
     static QString firmwareDir();       // applicationDir() + "/bibliotecaFW/lib/": the firmware update's working folder
@@ -41,6 +44,10 @@ public:
     static QString userDataDir();
     // What system() uses, without creating anything (for --help).
     static QString systemFolder();
+
+    // Points archiveDir() at folder (absolute); empty: back to the local one.
+    // Undone by Seams::resetAll() too.
+    static void setArchiveFolder(const QString &folder);
 };
 
 // The local data in a given folder.

@@ -34,6 +34,8 @@ QStringList StartupOptions::toArguments() const
         args << QStringLiteral("--instrument") << QFileInfo(dir).absoluteFilePath();
     if (demo)
         args << QStringLiteral("--demo");
+    if (!archiveDir.isEmpty())
+        args << QStringLiteral("--archive") << QFileInfo(archiveDir).absoluteFilePath();
     return args;
 }
 
@@ -60,15 +62,21 @@ StartupOptions parseOptions(const QStringList &arguments)
     QCommandLineOption demo(QStringLiteral("demo"),
                             QStringLiteral("Use the built-in demo instrument (made on first use in the local data folder) "
                                            "instead of real drives."));
+    QCommandLineOption archive(QStringLiteral("archive"),
+                               QStringLiteral("Keep the measurement archive in DIR (a folder the team shares) instead of "
+                                              "Z2registros in the local data folder; DOSEDESK_ARCHIVE says the same."),
+                               QStringLiteral("DIR"));
     parser.addOption(dataDir);
     parser.addOption(instrument);
     parser.addOption(demo);
+    parser.addOption(archive);
     parser.process(arguments);
 
     StartupOptions options;
     options.dataDir = parser.value(dataDir);
     options.instrumentDirs = parser.values(instrument);
     options.demo = parser.isSet(demo);
+    options.archiveDir = parser.isSet(archive) ? parser.value(archive) : qEnvironmentVariable("DOSEDESK_ARCHIVE");
     return options;
 }
 
@@ -87,6 +95,8 @@ void applyOptions(const StartupOptions &options)
     }
     for (const QString &dir : options.instrumentDirs)
         MountedVolumes::addExtra(InstrumentScan::instrumentVolumeAt(QFileInfo(dir).absoluteFilePath()));
+    LocalPaths::setArchiveFolder(options.archiveDir.isEmpty() ? QString()
+                                                              : QFileInfo(options.archiveDir).absoluteFilePath());
     storedRestartArguments() = options.toArguments();
 }
 

@@ -8,6 +8,9 @@ struct StartupOptions {
     QString dataDir;              // --data-dir: local data in place of the executable's folder
     QStringList instrumentDirs;   // --instrument: folders presented as instrument drives
     bool demo = false;            // --demo: the built-in demo instrument
+    // --archive, else DOSEDESK_ARCHIVE: the measurement archive (a shared
+    // folder) in place of <data folder>/Z2registros.
+    QString archiveDir;
 
     // The options again, with absolute paths, for a restarted instance.
     QStringList toArguments() const;

@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-// The world of one test: a fresh application folder, the volumes of
-// `volumes` as the platform's, a process recorder and a desktop that records
-// what it is asked to open. When the test ends every seam is back to the
-// system's, whatever the test installed besides.
+// The world of one test: a fresh application folder (with the user's cache
+// folder, XDG_CACHE_HOME, inside it), the volumes of `volumes` as the
+// platform's, a process recorder and a desktop that records what it is asked
+// to open. When the test ends every seam is back to the system's, whatever
+// the test installed besides.
 struct TestEnv {
     QTemporaryDir appDir;
+    QByteArray cacheHome = qgetenv("XDG_CACHE_HOME");
+    bool hadCacheHome = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
     QList<MountedVolume> volumes;
     RecordingProcessRunner processes;
     RecordingDesktopServices desktop;
@@ -25,12 +28,20 @@ struct TestEnv {
     TestEnv()
     {
         Seams::resetAll();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(appDir.path() + QStringLiteral("/cache")));
         LocalPaths::install(&localPaths);
         MountedVolumes::install(&listedVolumes);
         ProcessRunner::install(&processes);
         DesktopServices::install(&desktop);
     }
-    ~TestEnv() { Seams::resetAll(); }
+    ~TestEnv()
+    {
+        Seams::resetAll();
+        if (hadCacheHome)
+            qputenv("XDG_CACHE_HOME", cacheHome);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+    }
 
     QString path(const QString &relative) const { return appDir.path() + QLatin1Char('/') + relative; }
 };

@@ -1,8 +1,9 @@
 #pragma once
+#include "data/medicao.h"
+
 #include <QPair>
 #include <QString>
-
-class Medicao;
+#include <QVector>
 
 // The identification that the viewer shows and writes back into a header.
 //
@@ -44,11 +45,79 @@ QPair<QString, QString> workShift(const QString &jornada);
 QString timeWeightingLabel(const QString &code);
 QString frequencyWeightingLabel(const QString &code);
 
-// Reads headPath into record, so that every other field is the file's, sets
-// the five values and the observations, and rewrites the file. False, with
-// nothing written, when the header is gone or cannot be read, or when one of
-// the five values is not storable; false also when writing failed.
-bool save(Medicao &record, const QString &headPath, const Fields &fields,
-          const QString &observations);
+// The six values an identification save may change, in this order.
+enum Field {
+    EmpresaAvaliadora,
+    ResponsavelTecnico,
+    EmpresaAvaliada,
+    FuncionarioAvaliado,
+    Setor,
+    Observacoes,
+    FieldCount
+};
+// The header field behind each, and its key ("setor").
+Medicao::HeaderField headerField(Field field);
+QString key(Field field);
+// The field of a key, or FieldCount.
+Field fieldOfKey(const QString &key);
+
+// The six values, each as shown (without the stored trailing space).
+struct Values
+{
+    QString value[FieldCount];
+    QString &operator[](Field field) { return value[field]; }
+    const QString &operator[](Field field) const { return value[field]; }
+};
+// What a record's header holds, as shown.
+Values shownValues(const Medicao &record);
+Values values(const Fields &fields, const QString &observations);
+
+// Whether two shown values of a field are the same: observations are
+// compared without their line breaks, so that re-wrapping them (the report
+// request stores them broken at the displayed lines) alone is no change.
+bool same(Field field, const QString &a, const QString &b);
+
+// Whether a value can be stored in the field: isStorableValue() for the
+// five single-line ones; the observations, the last entry, may hold ";" and
+// line breaks.
+bool isStorable(Field field, const QString &value);
+
+// The same field changed by this edit and, differently, in the file since
+// the measurement was loaded.
+struct Conflict
+{
+    Field field;
+    QString onDisk;  // as shown
+    QString edited;
+};
+
+struct SaveResult
+{
+    enum Status {
+        Saved,       // the changed fields were written
+        Unchanged,   // the edit changed nothing: nothing written
+        Conflicts,   // nothing written; see conflicts
+        Gone,        // the header file is not there
+        Unreadable,  // it is there but cannot be read: left alone
+        Locked,      // its lock could not be had (error says why)
+        Refused,     // a changed value is not storable (isStorable): nothing written
+        WriteFailed,
+    };
+    Status status = Unchanged;
+    QVector<Conflict> conflicts;
+    QString error;
+    bool ok() const { return status == Saved || status == Unchanged; }
+};
+
+// Saves an identification edit: under the measurement's lock it reads the
+// header as it is on disk now, sets only the fields that `edited` changes
+// against `loaded` (what was shown when the measurement was loaded), and
+// rewrites the file; every other field stays as the file has it, so an
+// evaluator stamp or another person's edit of another field made meanwhile
+// is kept. A field changed both here and, differently, in the file is a
+// conflict: nothing is written and the caller decides (keeping the edit:
+// loaded[field] = onDisk; keeping the file's: edited[field] = onDisk) and
+// saves again. record holds the header as it is afterwards.
+SaveResult save(Medicao &record, const QString &headPath, const Values &loaded, const Values &edited);
 
 } // namespace Identification

@@ -1,7 +1,9 @@
 // Result reader: any input leaves every per-profile vector with its three
-// placeholders last, and the band lists with their placeholder last.
+// placeholders last, and the band lists with their placeholder last. The
+// summary reader of archive listings agrees with it.
 #include "data/fuzz/fuzzcommon.h"
 #include "data/medicao.h"
+#include "data/resultssummary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -31,5 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                && m.exceedanceTempoUser() == first.exceedanceTempoUser());
     for (int i = 0; i < Medicao::ProfileResultCount; ++i)
         FUZZ_CHECK(m.profileResult(i) == first.profileResult(i));
+
+    // The summary's values are the record's, an absent one empty.
+    MemoryFile again(data, size);
+    const ResultsSummary summary = ResultsSummary::read(again);
+    FUZZ_CHECK(summary.isRead());
+    const int records[] = {Medicao::R_dose, Medicao::R_dose_projetada, Medicao::R_lavg, Medicao::R_twa};
+    for (int v = 0; v < ResultsSummary::ValueCount; ++v) {
+        for (int p = 0; p < ResultsSummary::ProfileCount; ++p) {
+            const QString value = summary.value(ResultsSummary::Value(v), p);
+            FUZZ_CHECK((value.isEmpty() ? blank : value) == m.profileResult(records[v]).at(p));
+        }
+    }
     return 0;
 }

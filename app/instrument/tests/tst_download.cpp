@@ -5,8 +5,13 @@
 #include "testsupport/filesizelimit.h"
 #include "testsupport/instrumentfiles.h"
 
+#include "instrument/measurementfiles.h"
+
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 class DownloadTest : public QObject
 {
@@ -23,6 +28,7 @@ private slots:
     void synchronisedOrMissingRowDownloadsNothing();
     void allCopiesWhatIsMissing();
     void allCountsWhatIsNotComplete();
+    void listingDuringDownloadsSeesWholeStampedSets();
 
 private:
     QString inst(const QString &name) const { return m_dir->filePath("drive/NVX2200/" + name); }
@@ -263,3 +269,55 @@ void DownloadTest::allCountsWhatIsNotComplete()
 
 QTEST_APPLESS_MAIN(DownloadTest)
 #include "tst_download.moc"
+
+void DownloadTest::listingDuringDownloadsSeesWholeStampedSets()
+{
+    // A listing of the archive while measurements arrive (by the download,
+    // one and all, and by the import) meets either nothing or the whole
+    // measurement, its header stamped: companions first, the header last and
+    // already stamped, each renamed into place.
+    const int count = 60;
+    QTemporaryDir elsewhere;
+    QStringList imported;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray name = "M" + QByteArray::number(1000 + i);
+        writeFile(inst(name + ".head"), instrumentHeader(name));
+        writeFile(inst(name + ".dat"), QByteArray(20000 + i, 'd'));
+        writeFile(inst(name + ".hist"), QByteArray(3000 + i, 'h'));
+        const QString other = elsewhere.filePath("I" + QString::number(i));
+        writeFile(other + ".head", instrumentHeader(name));
+        writeFile(other + ".dat", QByteArray(20000 + i, 'd'));
+        writeFile(other + ".hist", QByteArray(3000 + i, 'h'));
+        imported << other + ".head" << other + ".dat" << other + ".hist";  // header first, as a user may pick them
+    }
+    QVERIFY(QDir().mkpath(archiveDir()));
+    connect();
+
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int row = 0; row < count / 2; ++row)
+            m_session.download(row, archiveDir(), "Acme ", "Ana ");
+        m_session.downloadAll(archiveDir(), "Acme ", "Ana ");
+        MeasurementFiles::importInto(imported, archiveDir());
+        done = true;
+    });
+    int looks = 0;
+    QStringList half;
+    while (!done || looks == 0) {
+        ++looks;
+        QDir archiveFolder(archiveDir());
+        for (const QString &head : archiveFolder.entryList({"*.head"}, QDir::Files)) {
+            const QString base = archiveDir() + head.left(head.size() - 5);
+            const QString source = head.startsWith('I') ? elsewhere.filePath(head.left(head.size() - 5)) : inst(head.left(head.size() - 5));
+            const bool whole = QFileInfo(base + ".dat").size() == QFileInfo(source + ".dat").size()
+                               && QFileInfo(base + ".hist").size() == QFileInfo(source + ".hist").size()
+                               && (head.startsWith('I') || headerField(base + ".head", "empresa_avaliadora") == "Acme ;");
+            if (!whole)
+                half << head;
+        }
+    }
+    writer.join();
+    QVERIFY2(half.isEmpty(), qPrintable(half.join(' ')));
+    QCOMPARE(QDir(archiveDir()).entryList({"*.head"}, QDir::Files).size(), 2 * count);
+    QCOMPARE(QDir(archiveDir()).entryList({"*.lock"}, QDir::Files | QDir::Hidden), QStringList());
+}

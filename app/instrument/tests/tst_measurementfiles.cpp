@@ -119,7 +119,8 @@ void MeasurementFilesTest::exclusionsGoWithTheirHeader()
     QCOMPARE(readFile(path("other/E1.excl")), QByteArray("the other archive's"));
     QDir().mkpath(path("third"));
     created = MeasurementFiles::importInto({path("usb/E1.head")}, path("third/"));
-    QCOMPARE(created, (QStringList{path("third/E1.head"), path("third/E1.excl")}));
+    // Into an archive the header comes last, so no listing meets it alone.
+    QCOMPARE(created, (QStringList{path("third/E1.excl"), path("third/E1.head")}));
 }
 
 QTEST_APPLESS_MAIN(MeasurementFilesTest)

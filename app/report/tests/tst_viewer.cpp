@@ -41,6 +41,7 @@ void ViewerReportTest::sameReportFromViewerAndCommandLine()
     viewer.show();
     QVERIFY(QTest::qWaitForWindowExposed(&viewer));
     QTest::mouseClick(viewer.findChild<QPushButton *>("pushButton_Sincronizar"), Qt::LeftButton);
+    QTRY_VERIFY(!viewer.isListing());  // the listing runs off the GUI thread
     auto *table = viewer.findChild<QTableView *>("tableView");
     QCOMPARE(table->model()->rowCount(), 1);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());

@@ -808,6 +808,68 @@ del computador</translation>
         <translation>¿Guardar los datos de Identificación ?</translation>
     </message>
     <message>
+        <source>Buscar por nome, empresa, técnico, funcionário, setor, número de série ou observação</source>
+        <translation>Buscar por nombre, empresa, técnico, empleado, sector, número de serie u observación</translation>
+    </message>
+    <message>
+        <source>De</source>
+        <translation>Desde</translation>
+    </message>
+    <message>
+        <source>Até</source>
+        <translation>Hasta</translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado</source>
+        <translation>Empleado Evaluado</translation>
+    </message>
+    <message>
+        <source>Setor</source>
+        <translation>Sector</translation>
+    </message>
+    <message>
+        <source>%1 de %2 medições</source>
+        <translation>%1 de %2 mediciones</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora</source>
+        <translation>Empresa Evaluadora</translation>
+    </message>
+    <message>
+        <source>Responsável Técnico</source>
+        <translation>Responsable Técnico</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada</source>
+        <translation>Empresa Evaluada</translation>
+    </message>
+    <message>
+        <source>Desde que esta medição foi aberta, o campo &quot;%1&quot; foi alterado no arquivo por outra pessoa.
+
+No arquivo: %2
+Sua edição: %3
+
+Qual valor manter?</source>
+        <translation>Desde que se abrió esta medición, otra persona cambió el campo &quot;%1&quot; en el archivo.
+
+En el archivo: %2
+Su edición: %3
+
+¿Qué valor mantener?</translation>
+    </message>
+    <message>
+        <source>Manter a minha edição</source>
+        <translation>Mantener mi edición</translation>
+    </message>
+    <message>
+        <source>Manter o do arquivo</source>
+        <translation>Mantener el del archivo</translation>
+    </message>
+    <message>
+        <source>A medição está sendo gravada por outra pessoa. Tente de novo em instantes.</source>
+        <translation>Otra persona está guardando esta medición. Inténtelo de nuevo en unos instantes.</translation>
+    </message>
+    <message>
         <source>Histórico de níveis: </source>
         <translation>Historial de niveles: </translation>
     </message>
@@ -954,6 +1016,10 @@ del computador</translation>
     <message>
         <source>CSV salvo em %1</source>
         <translation>CSV guardado en %1</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo da medição.</source>
+        <translation>No se pudo escribir el archivo de la medición.</translation>
     </message>
 </context>
 <context>

@@ -808,6 +808,68 @@ data</translation>
         <translation>Save the identification data ?</translation>
     </message>
     <message>
+        <source>Buscar por nome, empresa, técnico, funcionário, setor, número de série ou observação</source>
+        <translation>Search by name, company, technician, employee, sector, serial number or note</translation>
+    </message>
+    <message>
+        <source>De</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Até</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado</source>
+        <translation>Evaluated Employee</translation>
+    </message>
+    <message>
+        <source>Setor</source>
+        <translation>Sector</translation>
+    </message>
+    <message>
+        <source>%1 de %2 medições</source>
+        <translation>%1 of %2 measurements</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora</source>
+        <translation>Evaluating Company</translation>
+    </message>
+    <message>
+        <source>Responsável Técnico</source>
+        <translation>Technician in Charge</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada</source>
+        <translation>Evaluated Company</translation>
+    </message>
+    <message>
+        <source>Desde que esta medição foi aberta, o campo &quot;%1&quot; foi alterado no arquivo por outra pessoa.
+
+No arquivo: %2
+Sua edição: %3
+
+Qual valor manter?</source>
+        <translation>Since this measurement was opened, someone else changed the field &quot;%1&quot; in the file.
+
+In the file: %2
+Your edit: %3
+
+Which value should be kept?</translation>
+    </message>
+    <message>
+        <source>Manter a minha edição</source>
+        <translation>Keep my edit</translation>
+    </message>
+    <message>
+        <source>Manter o do arquivo</source>
+        <translation>Keep the file&apos;s</translation>
+    </message>
+    <message>
+        <source>A medição está sendo gravada por outra pessoa. Tente de novo em instantes.</source>
+        <translation>Someone else is saving this measurement. Try again in a moment.</translation>
+    </message>
+    <message>
         <source>Histórico de níveis: </source>
         <translation>Level history: </translation>
     </message>
@@ -954,6 +1016,10 @@ data</translation>
     <message>
         <source>CSV salvo em %1</source>
         <translation>CSV saved to %1</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo da medição.</source>
+        <translation>The measurement&apos;s file could not be written.</translation>
     </message>
 </context>
 <context>

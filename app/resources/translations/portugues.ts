@@ -808,6 +808,68 @@ do computador</translation>
         <translation>Salvar dados de Identificação ?</translation>
     </message>
     <message>
+        <source>Buscar por nome, empresa, técnico, funcionário, setor, número de série ou observação</source>
+        <translation>Buscar por nome, empresa, técnico, funcionário, setor, número de série ou observação</translation>
+    </message>
+    <message>
+        <source>De</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <source>Até</source>
+        <translation>Até</translation>
+    </message>
+    <message>
+        <source>Funcionário Avaliado</source>
+        <translation>Funcionário Avaliado</translation>
+    </message>
+    <message>
+        <source>Setor</source>
+        <translation>Setor</translation>
+    </message>
+    <message>
+        <source>%1 de %2 medições</source>
+        <translation>%1 de %2 medições</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliadora</source>
+        <translation>Empresa Avaliadora</translation>
+    </message>
+    <message>
+        <source>Responsável Técnico</source>
+        <translation>Responsável Técnico</translation>
+    </message>
+    <message>
+        <source>Empresa Avaliada</source>
+        <translation>Empresa Avaliada</translation>
+    </message>
+    <message>
+        <source>Desde que esta medição foi aberta, o campo &quot;%1&quot; foi alterado no arquivo por outra pessoa.
+
+No arquivo: %2
+Sua edição: %3
+
+Qual valor manter?</source>
+        <translation>Desde que esta medição foi aberta, o campo &quot;%1&quot; foi alterado no arquivo por outra pessoa.
+
+No arquivo: %2
+Sua edição: %3
+
+Qual valor manter?</translation>
+    </message>
+    <message>
+        <source>Manter a minha edição</source>
+        <translation>Manter a minha edição</translation>
+    </message>
+    <message>
+        <source>Manter o do arquivo</source>
+        <translation>Manter o do arquivo</translation>
+    </message>
+    <message>
+        <source>A medição está sendo gravada por outra pessoa. Tente de novo em instantes.</source>
+        <translation>A medição está sendo gravada por outra pessoa. Tente de novo em instantes.</translation>
+    </message>
+    <message>
         <source>Histórico de níveis: </source>
         <translation>Histórico de níveis: </translation>
     </message>
@@ -954,6 +1016,10 @@ do computador</translation>
     <message>
         <source>CSV salvo em %1</source>
         <translation>CSV salvo em %1</translation>
+    </message>
+    <message>
+        <source>Não foi possível gravar o arquivo da medição.</source>
+        <translation>Não foi possível gravar o arquivo da medição.</translation>
     </message>
 </context>
 <context>

@@ -44,6 +44,7 @@ private slots:
     void pageStackAndWindow();
     void applicationFont();
     void optionsHoldForRestart();
+    void sharedArchive();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -383,6 +384,29 @@ void StartupTest::optionsHoldForRestart()
     QVERIFY(volumes[1].valid && volumes[1].ready && !volumes[1].readOnly);
 
     QCOMPARE(Startup::restartArguments(), (QStringList{"--data-dir", data, "--instrument", drive}));
+}
+
+void StartupTest::sharedArchive()
+{
+    QTemporaryDir other;
+    const QString data = other.path() + "/data", shared = other.path() + "/equipe", fromEnv = other.path() + "/env";
+    qputenv("DOSEDESK_ARCHIVE", fromEnv.toUtf8());
+    StartupOptions options = Startup::parseOptions({"dosedesk", "--data-dir", data});
+    QCOMPARE(options.archiveDir, fromEnv);
+    options = Startup::parseOptions({"dosedesk", "--data-dir", data, "--archive", shared});
+    qunsetenv("DOSEDESK_ARCHIVE");
+    QCOMPARE(options.archiveDir, shared);  // the option wins
+
+    Startup::applyOptions(options);
+    // Measurements go to the shared folder; each user's profile and the
+    // report folder stay in the local data.
+    QCOMPARE(LocalPaths::archiveDir(), shared + "/");
+    QCOMPARE(LocalPaths::profileFile(), data + "/Z2registros/Perfil/perfil.id");
+    QCOMPARE(LocalPaths::pdfDir(), data + "/Z2registros/Arquivos PDF/");
+    QCOMPARE(Startup::restartArguments(), (QStringList{"--data-dir", data, "--archive", shared}));
+
+    Startup::applyOptions(Startup::parseOptions({"dosedesk", "--data-dir", data}));
+    QCOMPARE(LocalPaths::archiveDir(), data + "/Z2registros/");
 }
 
 QTEST_MAIN(StartupTest)

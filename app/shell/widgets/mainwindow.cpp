@@ -52,6 +52,7 @@ MainWindow::MainWindow(QWidget *parent)
     archiveDir = LocalPaths::archiveDir();
     pdfDir = LocalPaths::pdfDir();
     profileDir = LocalPaths::profileDir();
+    // A shared archive that is there already keeps its own permissions.
     for (const QString &dir : {archiveDir, pdfDir, profileDir})
         PrivateFolder::ensure(dir);
     loadProfiles();

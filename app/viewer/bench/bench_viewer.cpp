@@ -5,10 +5,9 @@
 //  - the nine report pictures;
 //  - one sample column read as numbers, by the charts' fast path for plain
 //    decimals and by QString::toDouble alone (why the fast path is kept);
-//  - synchronising an archive of 1000 measurements against reading the same
-//    header files raw;
 //  - peak resident memory.
-//   bench_viewer [SAMPLES=10000] [MEASUREMENTS=1000] [ROUNDS=15]
+// Listing large archives is bench_archive's.
+//   bench_viewer [SAMPLES=10000] [ROUNDS=15]
 #include "data/fixtures.h"
 #include "data/medicao.h"
 #include "platform/localpaths.h"
@@ -73,8 +72,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int samples = argc > 1 ? atoi(argv[1]) : 10000;
-    const int count = argc > 2 ? atoi(argv[2]) : 1000;
-    const int rounds = argc > 3 ? atoi(argv[3]) : 15;
+    const int rounds = argc > 2 ? atoi(argv[2]) : 15;
 
     QTemporaryDir tmp;
     LocalPathsAt local(tmp.path());
@@ -97,6 +95,8 @@ int main(int argc, char **argv)
     viewer.show();
     QCoreApplication::processEvents();
     viewer.findChild<QPushButton *>("pushButton_Sincronizar")->click();
+    while (viewer.isListing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     auto *table = viewer.findChild<QTableView *>("tableView");
 
     const double raw = timeMs(rounds, [&] {
@@ -146,35 +146,6 @@ int main(int argc, char **argv)
     std::printf("nine report pictures   %.2f ms\n", pictures);
     std::printf("column as numbers      %.2f ms fast path, %.2f ms toDouble alone (%d texts)\n", fastColumn,
                 plainColumn, int(column.size()));
-
-    // The archive of many measurements, listed by a synchronisation.
-    QDir(archive).removeRecursively();
-    QDir().mkpath(archive);
-    for (int i = 1; i <= count; ++i) {
-        Fixtures::MeasurementOptions m;
-        m.seed = quint32(i);
-        m.samples = 5; // only the headers are read
-        m.pauseLength = 0;
-        Fixtures::writeMeasurement(archive, m);
-    }
-    auto *sync = viewer.findChild<QPushButton *>("pushButton_Sincronizar");
-    qint64 headerBytes = 0;
-    const double rawHeaders = timeMs(rounds, [&] {
-        headerBytes = 0;
-        for (const QString &h : QDir(archive).entryList({"*.head"}, QDir::Files)) {
-            QFile f(archive + h);
-            if (f.open(QIODevice::ReadOnly))
-                headerBytes += f.readAll().size();
-        }
-    });
-    const double click = timeMs(rounds, [&] { sync->click(); });
-    const double synchronise = timeMs(rounds, [&] { viewer.refreshStoredTable(); });
-    std::printf("archive                %d measurements, %lld header bytes\n", table->model()->rowCount(),
-                (long long)headerBytes);
-    std::printf("raw header read        %.2f ms\n", rawHeaders);
-    std::printf("table rebuild          %.2f ms (the listing a synchronisation makes)\n", synchronise);
-    std::printf("sync / raw             %.2fx (target < 3x)\n", synchronise / rawHeaders);
-    std::printf("synchronisation click  %.2f ms (with its busy box and status messages)\n", click);
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -1,5 +1,8 @@
-// The archive listing: which header files become rows, in which order, and
-// what each row shows.
+// The archive listing: which header files become rows, in which order, what
+// each row shows, and the cache that spares reading them again.
+#include "data/fixtures.h"
+#include "data/measurementfileset.h"
+#include "platform/atomicfile.h"
 #include "viewer/archivelisting.h"
 
 #include <QDateTime>
@@ -17,6 +20,38 @@ void writeFile(const QString &path, const QByteArray &bytes, const QDateTime &mo
     f.write(bytes);
     f.flush(); // a later flush would set the time again
     QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+QString name(const StoredMeasurement &row) { return row.value(Medicao::H_nome_da_medicao); }
+
+// What a listing shows, field by field, for comparing two listings.
+QStringList flat(const QVector<StoredMeasurement> &rows)
+{
+    QStringList out;
+    for (const StoredMeasurement &row : rows) {
+        QStringList line{row.fileName};
+        line << QStringList(row.header.toList());
+        for (int v = 0; v < ResultsSummary::ValueCount; ++v) {
+            for (int p = 0; p < ResultsSummary::ProfileCount; ++p)
+                line << row.results.value(ResultsSummary::Value(v), p);
+        }
+        out << line.join('|');
+    }
+    return out;
+}
+
+// An archive of generated measurements, seeds 1..count.
+bool makeArchive(const QString &archive, quint32 count)
+{
+    for (quint32 seed = 1; seed <= count; ++seed) {
+        Fixtures::MeasurementOptions o;
+        o.seed = seed;
+        o.samples = 5;
+        o.identification = true;
+        if (Fixtures::writeMeasurement(archive, o).isEmpty())
+            return false;
+    }
+    return true;
 }
 
 QByteArray header(const QByteArray &name, const QByteArray &date, const QByteArray &start,
@@ -43,6 +78,11 @@ private slots:
     void rowShowsTheHeader();
     void unreadableHeaderShowsClearedValues();
     void missingFolderListsNothing();
+    void resultsOfTheHist();
+    void cacheReadsOnlyWhatChanged();
+    void cacheIsNeverInTheArchive();
+    void damagedCacheIsRebuilt_data();
+    void damagedCacheIsRebuilt();
     void timeCell_data();
     void timeCell();
     void cellsReadAsQtParsers();
@@ -60,13 +100,15 @@ void ArchiveListingTest::newestFirstHeadersOnly()
     writeFile(dir.filePath("a-same.head"), header("a", "01/03/2024", "07:00:00", "08:00:00"), t0.addSecs(30));
     writeFile(dir.filePath("new.dat"), "x", t0.addSecs(300));
     writeFile(dir.filePath("notes.txt"), "x", t0.addSecs(300));
+    writeFile(dir.filePath("new.lock"), "host;pc;\r\n", t0.addSecs(300));
+    writeFile(dir.filePath(".hidden.head"), header("h", "01/03/2024", "07:00:00", "08:00:00"), t0.addSecs(300));
     QVERIFY(QDir(dir.path()).mkdir("folder.head"));
 
     const QVector<StoredMeasurement> rows = ArchiveListing::list(dir.path());
     QStringList files, names;
     for (const StoredMeasurement &row : rows) {
         files << row.fileName;
-        names << row.nome_da_medicao;
+        names << name(row);
     }
     QCOMPARE(files, (QStringList{"new.head", "mid.head", "a-same.head", "b-same.head", "old.head"}));
     QCOMPARE(names, (QStringList{"nova", "meio", "a", "b", "velha"}));
@@ -85,12 +127,13 @@ void ArchiveListingTest::rowShowsTheHeader()
     const QVector<StoredMeasurement> rows = ArchiveListing::list(dir.path());
     QCOMPARE(rows.size(), 1);
     const StoredMeasurement &row = rows.first();
-    QCOMPARE(row.nome_da_medicao, QStringLiteral("turno A"));
-    QCOMPARE(row.data_medicao, QDate(2024, 3, 15));
-    QCOMPARE(row.inicio_medicao, QStringLiteral("07:05:09"));
-    QCOMPARE(row.duracao_medicao, QStringLiteral("08:30:00"));
-    QCOMPARE(row.empresa_avaliadora, QStringLiteral("Acustica Ltda"));
-    QCOMPARE(row.responsavel_tecnico, QStringLiteral("Ana Souza"));
+    QCOMPARE(name(row), QStringLiteral("turno A"));
+    QCOMPARE(row.value(Medicao::H_data_medicao), QStringLiteral("15/03/2024"));
+    QCOMPARE(row.value(Medicao::H_empresa_avaliadora), QStringLiteral("Acustica Ltda"));
+    QCOMPARE(row.value(Medicao::H_empresa_avaliada), QStringLiteral("Metalurgica"));
+    QCOMPARE(row.value(Medicao::H_setor), QStringLiteral(" "));  // not in the file: cleared
+    QCOMPARE(row.header.size(), int(Medicao::HeaderFieldCount));
+    QVERIFY(!row.results.isRead());  // no .hist
 }
 
 void ArchiveListingTest::unreadableHeaderShowsClearedValues()
@@ -102,12 +145,166 @@ void ArchiveListingTest::unreadableHeaderShowsClearedValues()
     const QVector<StoredMeasurement> rows = ArchiveListing::list(dir.path());
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].fileName, QStringLiteral("lixo.head"));
-    QCOMPARE(rows[0].nome_da_medicao, QStringLiteral(" "));
-    QCOMPARE(rows[0].empresa_avaliadora, QStringLiteral(" "));
-    QCOMPARE(rows[0].responsavel_tecnico, QStringLiteral(" "));
-    QVERIFY(!rows[0].data_medicao.isValid());
-    QCOMPARE(rows[0].inicio_medicao, QString());
-    QCOMPARE(rows[0].duracao_medicao, QString());
+    QCOMPARE(name(rows[0]), QStringLiteral(" "));
+    QCOMPARE(rows[0].value(Medicao::H_empresa_avaliadora), QStringLiteral(" "));
+    QCOMPARE(rows[0].value(Medicao::H_jornada_de_trabalho), QStringLiteral(" : "));
+}
+
+void ArchiveListingTest::resultsOfTheHist()
+{
+    QTemporaryDir dir;
+    const QDateTime now = QDateTime::currentDateTime();
+    writeFile(dir.filePath("A.head"), header("a", "15/03/2024", "07:00:00", "08:00:00"), now);
+    // A repeated line comes first, as Medicao reads it; a short line fills
+    // what it has; the ruido continuation is no "twa" record.
+    writeFile(dir.filePath("A.hist"),
+              "Resultados;A;\r\ndose;1;2;3;\r\nlavg;80.1;80.2;\r\nfreq;16;31.5;\r\nruido;70;\r\ntwa;99;\r\n"
+              "dose;10;20;30;\r\ndose_projetada;5;6;7;\r\n", now);
+    writeFile(dir.filePath("B.head"), header("b", "15/03/2024", "07:00:00", "08:00:00"), now.addSecs(-5));
+    const QVector<StoredMeasurement> rows = ArchiveListing::list(dir.path());
+    QCOMPARE(rows.size(), 2);
+    const ResultsSummary &a = rows[0].results;
+    QVERIFY(a.isRead());
+    QCOMPARE(a.value(ResultsSummary::Dose, 0), QStringLiteral("10"));
+    QCOMPARE(a.value(ResultsSummary::Dose, 2), QStringLiteral("30"));
+    QCOMPARE(a.value(ResultsSummary::DoseProjetada, 1), QStringLiteral("6"));
+    QCOMPARE(a.value(ResultsSummary::Lavg, 1), QStringLiteral("80.2"));
+    QCOMPARE(a.value(ResultsSummary::Lavg, 2), QString());
+    QCOMPARE(a.value(ResultsSummary::Twa, 0), QString());
+    QVERIFY(!rows[1].results.isRead());
+    QCOMPARE(rows[1].results.value(ResultsSummary::Dose, 0), QString());
+}
+
+void ArchiveListingTest::cacheReadsOnlyWhatChanged()
+{
+    QTemporaryDir dir, cache;
+    const QString archive = dir.filePath("arquivo");
+    QVERIFY(makeArchive(archive, 5));
+    const ArchiveListing::Options options{cache.path(), {}};
+    ArchiveListing::Counts counts;
+    // Whatever the cache spared, the rows are those of a fresh read.
+    bool agrees = true;
+    const auto listed = [&] {
+        const QVector<StoredMeasurement> rows = ArchiveListing::list(archive, options, &counts);
+        agrees = agrees && flat(rows) == flat(ArchiveListing::list(archive));
+        return rows;
+    };
+
+    listed();
+    QCOMPARE(counts.headersRead, 5);
+    QCOMPARE(counts.resultsRead, 5);
+    QVERIFY(counts.cacheWritten);
+    listed();
+    QCOMPARE(counts.headersRead, 0);
+    QCOMPARE(counts.resultsRead, 0);
+    QVERIFY(counts.cacheUsed);
+    QVERIFY(!counts.cacheWritten);
+
+    // A header rewritten with the same size and time (a coarse clock) is
+    // still read again: a save gives it a new identity.
+    const QString head = archive + "/MED00003.head";
+    const QDateTime modified = QDateTime::currentDateTime().addSecs(-100);
+    const auto setTime = [&] {
+        QFile file(head);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    setTime();
+    listed();
+    QFile f(head);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    bytes.replace("MED00003;", "MED00333;");
+    QVERIFY(AtomicFile::save(head, bytes));
+    setTime();
+    QCOMPARE(QFileInfo(head).size(), qint64(bytes.size()));
+    QStringList names;
+    for (const StoredMeasurement &row : listed())
+        names << name(row);
+    QCOMPARE(counts.headersRead, 1);
+    QCOMPARE(counts.resultsRead, 0);
+    QVERIFY(names.contains("MED00333"));
+
+    // A changed .hist alone is read again; a deleted measurement is gone; a
+    // new one is read.
+    QVERIFY(QFile::remove(archive + "/MED00001.hist"));
+    writeFile(archive + "/MED00002.hist", "Resultados;x;\r\ndose;1;1;1;\r\n", QDateTime::currentDateTime());
+    for (const char *ext : {".head", ".dat", ".hist"})
+        QVERIFY(QFile::remove(archive + "/MED00004" + ext));
+    Fixtures::MeasurementOptions o;
+    o.seed = 9;
+    o.samples = 5;
+    QVERIFY(!Fixtures::writeMeasurement(archive, o).isEmpty());
+    QStringList files;
+    for (const StoredMeasurement &row : listed())
+        files << row.fileName;
+    files.sort();
+    QCOMPARE(files, (QStringList{"MED00001.head", "MED00002.head", "MED00003.head", "MED00005.head", "MED00009.head"}));
+    QCOMPARE(counts.headersRead, 1);
+    QCOMPARE(counts.resultsRead, 2);
+    QVERIFY(agrees);
+}
+
+void ArchiveListingTest::cacheIsNeverInTheArchive()
+{
+    QTemporaryDir dir, cache;
+    const QString archive = dir.filePath("arquivo");
+    QVERIFY(makeArchive(archive, 1));
+    const QStringList before = QDir(archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+    // A cache that cannot be written (its folder is a file) costs only speed.
+    writeFile(cache.filePath("blocked"), "x", QDateTime::currentDateTime());
+    ArchiveListing::Counts counts;
+    QCOMPARE(ArchiveListing::list(archive, {cache.filePath("blocked"), {}}, &counts).size(), 1);
+    QVERIFY(!counts.cacheWritten);
+    QCOMPARE(ArchiveListing::list(archive, {cache.path(), {}}, &counts).size(), 1);
+    QVERIFY(counts.cacheWritten);
+    QVERIFY(QFileInfo(ArchiveListing::cacheFile(cache.path(), archive)).isFile());
+    QCOMPARE(QDir(archive).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    // One cache per archive, whichever way its path is written.
+    QCOMPARE(ArchiveListing::cacheFile(cache.path(), archive + "/../arquivo/"),
+             ArchiveListing::cacheFile(cache.path(), archive));
+}
+
+void ArchiveListingTest::damagedCacheIsRebuilt_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("cut short") << 1;
+    QTest::newRow("one byte changed") << 2;
+    QTest::newRow("another file") << 3;
+}
+
+void ArchiveListingTest::damagedCacheIsRebuilt()
+{
+    QFETCH(int, damage);
+    QTemporaryDir dir, cache;
+    const QString archive = dir.filePath("arquivo");
+    QVERIFY(makeArchive(archive, 3));
+    const ArchiveListing::Options options{cache.path(), {}};
+    const QStringList fresh = flat(ArchiveListing::list(archive, options));
+    const QString file = ArchiveListing::cacheFile(cache.path(), archive);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    switch (damage) {
+    case 0: bytes.clear(); break;
+    case 1: bytes.chop(bytes.size() / 3); break;
+    case 2: bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20); break;
+    default: bytes = QByteArray(4096, 'x'); break;
+    }
+    QVERIFY(AtomicFile::save(file, bytes));
+
+    ArchiveListing::Counts counts;
+    QCOMPARE(flat(ArchiveListing::list(archive, options, &counts)), fresh);
+    QVERIFY(!counts.cacheUsed);
+    QCOMPARE(counts.headersRead, 3);
+    QVERIFY(counts.cacheWritten);
+    ArchiveListing::list(archive, options, &counts);
+    QVERIFY(counts.cacheUsed);
+    QCOMPARE(counts.headersRead, 0);
 }
 
 void ArchiveListingTest::missingFolderListsNothing()

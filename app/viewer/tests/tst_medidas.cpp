@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTableWidget>
@@ -41,8 +42,8 @@ using namespace MeasurementTexts;
 
 namespace {
 
-// Answers every modal message box by clicking the button with the given
-// text, and keeps what it saw.
+// Answers every modal message box by clicking the button with one of the
+// given texts, and keeps what it saw.
 class BoxAnswerer : public QObject
 {
 public:
@@ -52,8 +53,9 @@ public:
         QStringList buttons;
     };
 
-    explicit BoxAnswerer(const QString &answer)
-        : m_answer(answer)
+    explicit BoxAnswerer(const QString &answer) : BoxAnswerer(QStringList{answer}) {}
+    explicit BoxAnswerer(const QStringList &answers)
+        : m_answer(answers)
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start(10);
@@ -71,7 +73,7 @@ private:
         QAbstractButton *answer = nullptr;
         for (QAbstractButton *b : box->buttons()) {
             s.buttons << b->text();
-            if (b->text() == m_answer)
+            if (m_answer.contains(b->text()))
                 answer = b;
         }
         seen << s;
@@ -81,7 +83,7 @@ private:
             box->reject();
     }
 
-    QString m_answer;
+    QStringList m_answer;
     QTimer m_timer;
 };
 
@@ -147,7 +149,13 @@ class MedidasTest : public QObject
     QTableView *table() { return find<QTableView>("tableView"); }
     QCustomPlot *plot(const char *name) { return find<QCustomPlot>(name); }
 
-    void synchronise() { QTest::mouseClick(find<QPushButton>("pushButton_Sincronizar"), Qt::LeftButton); }
+    // The listing runs off the GUI thread; these wait until its rows are in.
+    void waitForTable() { QTRY_VERIFY_WITH_TIMEOUT(!viewer->isListing(), 10000); }
+    void synchronise()
+    {
+        QTest::mouseClick(find<QPushButton>("pushButton_Sincronizar"), Qt::LeftButton);
+        waitForTable();
+    }
 
     // The table row whose Id is id.
     int rowOf(int id)
@@ -222,6 +230,11 @@ private slots:
     void reportRequestHandsOverPicturesAndFlags();
     void reportStoresObservationsAsDisplayed();
     void reportOfDeletedMeasurementIsRefused();
+    void searchAndDateRangeFilterTheTable();
+    void savedRowShowsItsNewValuesAtOnce();
+    void saveKeepsAnotherPersonsChange();
+    void sameFieldChangedMeanwhileAsksWhichToKeep_data();
+    void sameFieldChangedMeanwhileAsksWhichToKeep();
     void exportCsvWritesTheSamples();
     void datesInTheChosenLanguage();
     void resultsTabSaysWhetherStoredResultsAgree();
@@ -298,6 +311,7 @@ void MedidasTest::emptyUntilFirstSynchronisation()
     store("MED1", headerFields("um", "1"));
     QVERIFY(!table()->model());
     viewer->refreshStoredTable(); // nothing synchronised yet: nothing to list
+    waitForTable();
     QCOMPARE(table()->model()->rowCount(), 0);
 }
 
@@ -309,20 +323,25 @@ void MedidasTest::synchronisationListsNewestFirst()
 
     QAbstractItemModel *m = table()->model();
     QCOMPARE(m->rowCount(), 2);
-    QCOMPARE(m->columnCount(), 8);
+    QCOMPARE(m->columnCount(), 10);
     QStringList headers;
-    for (int c = 0; c < 8; ++c)
+    for (int c = 0; c < 10; ++c)
         headers << m->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"Id", "Nome da Medição", "Data", "Horário Inicio", "Duração", "Emp. Avaliada",
-                                   "Funcionário Resp.", ""}));
+                                   "Funcionário Avaliado", "Setor", "Funcionário Resp.", ""}));
     const int newest = rowOf(1);
     QCOMPARE(m->index(newest, 1).data().toString(), QString("nova"));
     QCOMPARE(m->index(newest, 0).data().type(), QVariant::Int);
     QCOMPARE(m->index(newest, 2).data().toDate(), QDate(2024, 3, 15));
     QCOMPARE(m->index(newest, 3).data().toString(), QString("07:30:00"));
     QCOMPARE(m->index(newest, 4).data().toString(), QString("00:12:00"));
-    QCOMPARE(m->index(newest, 7).data().toString(), QString("Del."));
-    QVERIFY(!m->index(newest, 7).data(Qt::DecorationRole).value<QIcon>().isNull());
+    // "Emp. Avaliada" is the evaluated company, not the evaluating one.
+    QCOMPARE(m->index(newest, 5).data().toString(), QString("Metalurgica"));
+    QCOMPARE(m->index(newest, 6).data().toString(), QString("Joao"));
+    QCOMPARE(m->index(newest, 7).data().toString(), QString("Solda"));
+    QCOMPARE(m->index(newest, 8).data().toString(), QString("Ana Souza"));
+    QCOMPARE(m->index(newest, 9).data().toString(), QString("Del."));
+    QVERIFY(!m->index(newest, 9).data(Qt::DecorationRole).value<QIcon>().isNull());
     QCOMPARE(m->index(newest, 5).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     QCOMPARE(rowOf(2) >= 0 ? m->index(rowOf(2), 1).data().toString() : QString(), QString("velha"));
     QCOMPARE(viewer->statusBar()->currentMessage(), QString("Dados salvos no computador sincronizados"));
@@ -376,6 +395,7 @@ void MedidasTest::rebuildKeepsTheSortOrder()
     QCOMPARE(columnText(0), ids);
     table()->sortByColumn(2, Qt::DescendingOrder);
     viewer->refreshStoredTable();
+    waitForTable();
     QCOMPARE(columnText(0), QString("1|2|3|4")); // same dates: by Id as listed, stable
 }
 
@@ -524,7 +544,7 @@ void MedidasTest::deleteNoRemovesNothing()
     synchronise();
     QAbstractItemModel *before = table()->model();
     BoxAnswerer answer("Não");
-    clickCell(0, 7);
+    clickCell(0, 9);
     QCOMPARE(answer.seen.size(), 1);
     QCOMPARE(answer.seen[0].title, QString("Deletar Medida"));
     QCOMPARE(answer.seen[0].text, QString("Tem certeza que deseja apagar essa medida em seu computador ?"));
@@ -544,7 +564,8 @@ void MedidasTest::deleteYesKeepsTheShownMeasurement()
     QCOMPARE(edit("lineEdit_IdMedicao")->text(), QString("id-shown"));
 
     BoxAnswerer answer("Sim");
-    clickCell(rowOf(2), 7);
+    clickCell(rowOf(2), 9);
+    waitForTable();
     for (const char *ext : {".head", ".dat", ".hist"})
         QVERIFY(!QFile::exists(shown + ext));
     QCOMPARE(columnText(1), QString("outra"));
@@ -559,8 +580,9 @@ void MedidasTest::rebuiltTableAsksOncePerClick()
     synchronise();
     synchronise();
     viewer->refreshStoredTable();
+    waitForTable();
     BoxAnswerer answer("Não");
-    clickCell(0, 7);
+    clickCell(0, 9);
     QCOMPARE(answer.seen.size(), 1);
 }
 
@@ -759,12 +781,9 @@ void MedidasTest::reportStoresObservationsAsDisplayed()
     synchronise();
     clickCell(0, 1);
     QVERIFY(!find<QTextEdit>("textEdit_Observacao")->isVisible());
+    const QByteArray before = readFile(path + ".head");
     QTest::mouseClick(find<QPushButton>("pushButton_GerarPDF"), Qt::LeftButton);
-    {
-        Medicao saved;
-        saved.readHeader(path + ".head");
-        QCOMPARE(saved.observacoes(), shortText + " ");
-    }
+    QCOMPARE(readFile(path + ".head"), before);  // one line as shown: nothing changed
 
     find<QTabWidget>("tabWidget_Resultados")->setCurrentIndex(0);
     QString paragraph;
@@ -797,15 +816,20 @@ void MedidasTest::reportStoresObservationsAsDisplayed()
         }
         QCOMPARE(saved.observacoes().remove('\n'), paragraph + " ");
     }
-    Medicao saved;
-
-    // "Salvar" stores the text as typed: one line.
+    // Line breaks alone are no change: "Salvar" with the same text in one
+    // line leaves the wrapped one stored; another text is stored as typed.
+    const QByteArray wrapped = readFile(path + ".head");
     find<QTextEdit>("textEdit_Observacao")->setPlainText(paragraph);
     BoxAnswerer answer("Sim");
     QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
     QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
+    QCOMPARE(readFile(path + ".head"), wrapped);
+    find<QTextEdit>("textEdit_Observacao")->setPlainText(paragraph + " fim");
+    QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("pushButton_Editar"), Qt::LeftButton);
+    Medicao saved;
     saved.readHeader(path + ".head");
-    QCOMPARE(saved.observacoes(), paragraph + " ");
+    QCOMPARE(saved.observacoes(), paragraph + " fim ");
 }
 
 void MedidasTest::reportOfDeletedMeasurementIsRefused()
@@ -827,7 +851,133 @@ void MedidasTest::reportOfDeletedMeasurementIsRefused()
     }
     QVERIFY(!QFile::exists(gone + ".head"));
     QCOMPARE(requests.count(), 0);
+    waitForTable();
     QCOMPARE(columnText(1), QString("mantida"));
+}
+
+void MedidasTest::searchAndDateRangeFilterTheTable()
+{
+    store("A", with(with(headerFields("a", "1"), "funcionario_avaliado", "José Antônio"), "data_medicao", "04/03/2024"));
+    store("B", with(with(headerFields("b", "2"), "funcionario_avaliado", "Luíza"), "data_medicao", "05/03/2024"));
+    store("C", with(with(headerFields("c", "3"), "setor", "Caldeiraria ANTONIO"), "data_medicao", "06/03/2024"));
+    synchronise();
+    auto *search = edit("lineEdit_Busca");
+    QVERIFY(!search->placeholderText().isEmpty());
+    auto *from = find<QDateEdit>("dateEdit_De");
+    auto *to = find<QDateEdit>("dateEdit_Ate");
+    QCOMPARE(from->text().trimmed(), QString());  // empty: no bound
+    table()->sortByColumn(1, Qt::AscendingOrder);
+
+    QTest::keyClicks(search, "jose ANTONIO");
+    QCOMPARE(columnText(1), QString("a"));
+    search->clear();
+    QTest::keyClicks(search, "antonio");
+    QCOMPARE(columnText(1), QString("a|c"));
+    from->setDate(QDate(2024, 3, 5));
+    QCOMPARE(columnText(1), QString("c"));
+    search->clear();
+    QCOMPARE(columnText(1), QString("b|c"));
+    to->setDate(QDate(2024, 3, 5));
+    QCOMPARE(columnText(1), QString("b"));
+    // A click loads the row shown, whatever the filter hides.
+    clickCell(0, 1);
+    QCOMPARE(edit("lineEdit_IdMedicao")->text(), QString("2"));
+    // Delete empties a date box; both empty show everything again.
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Delete);
+    QTest::keyClick(to, Qt::Key_Backspace);
+    QCOMPARE(columnText(1), QString("a|b|c"));
+    QCOMPARE(to->text().trimmed(), QString());
+}
+
+void MedidasTest::savedRowShowsItsNewValuesAtOnce()
+{
+    store("M", headerFields("m", "1"));
+    synchronise();
+    clickCell(0, 1);
+    auto *button = find<QPushButton>("pushButton_Editar");
+    BoxAnswerer answer("Sim");
+    QTest::mouseClick(button, Qt::LeftButton);
+    edit("lineEdit_EmpAvaliada")->setText("Fundição Nova");
+    edit("lineEdit_Setor")->setText("Pintura");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(table()->model()->index(0, 5).data().toString(), QString("Fundição Nova "));
+    QCOMPARE(table()->model()->index(0, 7).data().toString(), QString("Pintura "));
+    // ... and the search finds it by its new values.
+    QTest::keyClicks(edit("lineEdit_Busca"), "fundicao nova");
+    QCOMPARE(table()->model()->rowCount(), 1);
+}
+
+void MedidasTest::saveKeepsAnotherPersonsChange()
+{
+    const QString path = store("M", headerFields("m", "1"));
+    synchronise();
+    clickCell(0, 1);
+    // Meanwhile another person's save (or a download's stamp) changes other
+    // fields in the file.
+    Medicao other;
+    QVERIFY(other.readHeader(path + ".head"));
+    other.setFuncionario_avaliado("Pedro ");
+    other.setEmpresa_avaliadora("Outra Avaliadora ");
+    QVERIFY(other.writeHeader(path + ".head"));
+
+    auto *button = find<QPushButton>("pushButton_Editar");
+    BoxAnswerer answer("Sim");
+    QTest::mouseClick(button, Qt::LeftButton);
+    edit("lineEdit_Setor")->setText("Pintura");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(answer.seen.size(), 1);  // the save question only
+    Medicao saved;
+    QVERIFY(saved.readHeader(path + ".head"));
+    QCOMPARE(saved.setor(), QString("Pintura "));
+    QCOMPARE(saved.funcionario_avaliado(), QString("Pedro "));
+    QCOMPARE(saved.empresa_avaliadora(), QString("Outra Avaliadora "));
+    // The boxes show the file as it is now.
+    QCOMPARE(edit("lineEdit_FuncAvaliado")->text(), QString("Pedro"));
+    QCOMPARE(table()->model()->index(0, 6).data().toString(), QString("Pedro "));
+    // The report request does not put back what was shown at the load.
+    QTest::mouseClick(find<QPushButton>("pushButton_GerarPDF"), Qt::LeftButton);
+    QVERIFY(saved.readHeader(path + ".head"));
+    QCOMPARE(saved.funcionario_avaliado(), QString("Pedro "));
+}
+
+void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("mine") << "Manter a minha edição" << "Pintura ";
+    QTest::newRow("theirs") << "Manter o do arquivo" << "Caldeiraria ";
+}
+
+void MedidasTest::sameFieldChangedMeanwhileAsksWhichToKeep()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, kept);
+    const QString path = store("M", headerFields("m", "1"));
+    synchronise();
+    clickCell(0, 1);
+    Medicao other;
+    QVERIFY(other.readHeader(path + ".head"));
+    other.setSetor("Caldeiraria ");
+    QVERIFY(other.writeHeader(path + ".head"));
+
+    auto *button = find<QPushButton>("pushButton_Editar");
+    QTest::mouseClick(button, Qt::LeftButton);
+    edit("lineEdit_Setor")->setText("Pintura");
+    edit("lineEdit_ResponsavelTecnico")->setText("Rui");
+    BoxAnswerer answers({"Sim", answer});
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(answers.seen.size(), 2);  // the save question, then which to keep
+    QCOMPARE(answers.seen[1].buttons, (QStringList{"Manter a minha edição", "Manter o do arquivo"}));
+    QStringList texts;
+    for (const auto &seen : answers.seen)
+        texts << seen.text;
+    QVERIFY2(texts.join('\n').contains("Caldeiraria") && texts.join('\n').contains("Pintura"), qPrintable(texts.join('\n')));
+    Medicao saved;
+    QVERIFY(saved.readHeader(path + ".head"));
+    QCOMPARE(saved.setor(), kept);
+    QCOMPARE(saved.responsavel_tecnico(), QString("Rui "));  // not in conflict: saved
+    QVERIFY(!QFile::exists(path + ".lock"));
 }
 
 void MedidasTest::exportCsvWritesTheSamples()

@@ -10,7 +10,7 @@
 #include "platform/widgets/messageboxes.h"
 #include "platform/widgets/refusedinput.h"
 #include "report/widgets/relatorio.h"
-#include "viewer/archivelisting.h"
+#include "viewer/archivetable.h"
 #include "viewer/chartdata.h"
 #include "viewer/identification.h"
 #include "viewer/samplecsv.h"
@@ -18,14 +18,18 @@
 #include <qcustomplot.h>
 
 #include <QAbstractTextDocumentLayout>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QThread>
 #include <QRadioButton>
 #include <QFileInfo>
 #include <QDir>
 #include <QHeaderView>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
-#include <QStandardItemModel>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -101,9 +105,12 @@ QTableWidgetItem *cell(const QString &text, const QString &tip = QString())
 }
 const char kEditButton[] = "background-color: rgb(230, 0, 0);";
 
-constexpr int kDeleteColumn = 7;
+constexpr int kDeleteColumn = ArchiveTableModel::DeleteColumn;
 constexpr int kSyncDoneCloseMs = 1000;
 constexpr int kSyncMessageMs = 3000;
+// A date box at this date is empty: no bound.
+const QDate kNoDate(2000, 1, 1);
+
 // Long enough to read a path.
 constexpr int kSavedMessageMs = 10000;
 
@@ -147,6 +154,25 @@ Medidas::Medidas(QWidget *parent)
     RefusedInput::guard(ui->lineEdit_MotivoExclusao, Exclusions::validReason, Identification::refusalReason());
 
     ui->tableView->setItemDelegate(new DateDelegate(ui->tableView));
+
+    // The table's model, and the search between it and the view.
+    model = new ArchiveTableModel(this);
+    model->setDeleteDecoration(QIcon(QStringLiteral(":/imagens/icons/deletar_dado.png")));
+    model->setHeaderLabels({QStringLiteral("Id"), tr("Nome da Medição"), tr("Data"), tr("Horário Inicio"),
+                            tr("Duração"), tr("Emp. Avaliada"), tr("Funcionário Avaliado"), tr("Setor"),
+                            tr("Funcionário Resp."), QString()});
+    proxy = new ArchiveFilterModel(model, this);
+    connect(ui->lineEdit_Busca, &QLineEdit::textChanged, this, &Medidas::applyFilter);
+    // An empty date box (Delete or Backspace empties it) sets no bound.
+    for (QDateEdit *edit : {ui->dateEdit_De, ui->dateEdit_Ate}) {
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        edit->setMinimumDate(kNoDate);
+        edit->setSpecialValueText(QStringLiteral(" "));
+        edit->setDate(kNoDate);
+        edit->installEventFilter(this);
+        edit->calendarWidget()->installEventFilter(this);
+        connect(edit, &QDateEdit::dateChanged, this, &Medidas::applyFilter);
+    }
 
     // Excluded stretches: a list, times typed or dragged across the history.
     QTableWidget *list = ui->tableWidget_Exclusoes;
@@ -193,10 +219,40 @@ Medidas::Medidas(QWidget *parent)
 
 Medidas::~Medidas()
 {
+    if (listingThread) {
+        listingThread->wait();
+        delete listingThread;
+    }
     delete headerRecord;
     delete dataRecord;
-    delete model;
     delete ui;
+}
+
+bool Medidas::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::Show)
+        return QMainWindow::eventFilter(watched, event);
+    for (QDateEdit *edit : {ui->dateEdit_De, ui->dateEdit_Ate}) {
+        if (watched == edit && type == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+                edit->setDate(kNoDate);
+                return true;
+            }
+        }
+        // An empty box opens its calendar on this month, not on its marker.
+        if (type == QEvent::Show && watched->parent() && watched == edit->calendarWidget() && edit->date() == kNoDate)
+            edit->calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Medidas::applyFilter()
+{
+    const QDate from = ui->dateEdit_De->date(), to = ui->dateEdit_Ate->date();
+    proxy->setFilter(ArchiveFilter(ui->lineEdit_Busca->text(), from == kNoDate ? QDate() : from,
+                                   to == kNoDate ? QDate() : to));
 }
 
 void Medidas::setPageStack(QStackedWidget *stack)
@@ -216,59 +272,75 @@ QString Medidas::basePath() const
 
 void Medidas::refreshStoredTable()
 {
-    auto *newModel = new QStandardItemModel(0, 8);
-    newModel->setHorizontalHeaderLabels({QStringLiteral("Id"), tr("Nome da Medição"), tr("Data"),
-                                         tr("Horário Inicio"), tr("Duração"), tr("Emp. Avaliada"),
-                                         tr("Funcionário Resp."), QString()});
     if (ui->tableView->styleSheet() != QLatin1String(kTableStyle))
         ui->tableView->setStyleSheet(QLatin1String(kTableStyle));
-
     // Before the first synchronisation there is no folder to list.
-    const QVector<StoredMeasurement> rows = syncedArchiveDir.isEmpty()
-        ? QVector<StoredMeasurement>() : ArchiveListing::list(syncedArchiveDir);
-    storedFileNames.clear();
-    const QIcon deleteIcon(QStringLiteral(":/imagens/icons/deletar_dado.png"));
-    QVector<QList<QStandardItem *>> table;
-    table.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        const StoredMeasurement &row = rows.at(i);
-        storedFileNames.append(row.fileName);
-        QList<QStandardItem *> items;
-        auto *id = new QStandardItem;
-        id->setData(i + 1, Qt::DisplayRole);
-        auto *date = new QStandardItem;
-        date->setData(row.data_medicao, Qt::DisplayRole);
-        items << id << new QStandardItem(row.nome_da_medicao) << date
-              << new QStandardItem(row.inicio_medicao) << new QStandardItem(row.duracao_medicao)
-              << new QStandardItem(row.empresa_avaliadora) << new QStandardItem(row.responsavel_tecnico)
-              << new QStandardItem(deleteIcon, QStringLiteral("Del."));
-        for (QStandardItem *item : items)
-            item->setData(int(Qt::AlignHCenter | Qt::AlignVCenter), Qt::TextAlignmentRole);
-        table.append(items);
+    if (syncedArchiveDir.isEmpty()) {
+        listingDone({});
+        return;
     }
-    // The rows go in already in the order the view's sort will give them
-    // (the same stable sort on the same comparison), so that its sort moves
-    // nothing: a model whose rows the sort has moved takes time growing with
-    // the square of its size to delete at the next rebuild.
+    if (listingThread) {
+        listAgain = true;
+        return;
+    }
+    startListing();
+}
+
+void Medidas::startListing()
+{
+    // Off the GUI thread: the window stays responsive and the busy box
+    // counts the measurements read. Each header and .hist is read once while
+    // it stays the same (the cache in the user's cache folder).
+    const QString dir = syncedArchiveDir;
+    listingThread = QThread::create([this, dir] {
+        ArchiveListing::Options options;
+        options.cacheDir = ArchiveListing::defaultCacheDir();
+        options.progress = [this](int done, int total) {
+            QMetaObject::invokeMethod(this, [this, done, total] { showListingProgress(done, total); },
+                                      Qt::QueuedConnection);
+        };
+        const QVector<StoredMeasurement> rows = ArchiveListing::list(dir, options);
+        QMetaObject::invokeMethod(this, [this, rows] { listingDone(rows); }, Qt::QueuedConnection);
+    });
+    listingThread->start();
+}
+
+void Medidas::showListingProgress(int done, int total)
+{
+    if (syncBox)
+        syncBox->setText(tr("Sincronizando dados salvos no computador ...") + QLatin1Char('\n')
+                         + tr("%1 de %2 medições").arg(done).arg(total));
+}
+
+void Medidas::listingDone(const QVector<StoredMeasurement> &rows)
+{
+    if (listingThread) {
+        listingThread->wait();
+        delete listingThread;
+        listingThread = nullptr;
+    }
+    if (listAgain) {
+        listAgain = false;
+        startListing();
+        return;
+    }
+    model->setRows(rows);
+    setUpTableView();
+    emit tableRefreshed();
+
+    if (syncBox) {
+        statusBar()->showMessage(tr("Dados salvos no computador sincronizados"), kSyncMessageMs);
+        BusyBox::finish(syncBox, tr("Dados do computador Sincronizados !!"), true, kSyncDoneCloseMs);
+        syncBox = nullptr;
+        ui->tableView->scrollTo(proxy->index(0, 0), QAbstractItemView::PositionAtTop);
+    }
+}
+
+void Medidas::setUpTableView()
+{
+    if (ui->tableView->model() != proxy)
+        ui->tableView->setModel(proxy);
     QHeaderView *header = ui->tableView->horizontalHeader();
-    const int sortColumn = header->sortIndicatorSection();
-    if (sortColumn >= 0 && sortColumn < newModel->columnCount()) {
-        const bool ascending = header->sortIndicatorOrder() == Qt::AscendingOrder;
-        std::stable_sort(table.begin(), table.end(),
-                         [sortColumn, ascending](const QList<QStandardItem *> &a, const QList<QStandardItem *> &b) {
-                             return ascending ? *a.at(sortColumn) < *b.at(sortColumn)
-                                              : *b.at(sortColumn) < *a.at(sortColumn);
-                         });
-    }
-    for (const QList<QStandardItem *> &items : qAsConst(table))
-        newModel->insertRow(newModel->rowCount(), items);
-
-    QItemSelectionModel *oldSelection = ui->tableView->selectionModel();
-    ui->tableView->setModel(newModel);
-    delete oldSelection;
-    delete model;
-    model = newModel;
-
     for (int column = 0; column < kDeleteColumn; ++column)
         header->setSectionResizeMode(column, QHeaderView::Stretch);
     ui->tableView->setColumnWidth(kDeleteColumn, 5);
@@ -290,29 +362,33 @@ void Medidas::refreshStoredTable()
 
 void Medidas::on_pushButton_Sincronizar_clicked()
 {
+    if (syncBox)
+        return;  // one synchronisation at a time
     const QString working = tr("Sincronizando dados salvos no computador ...");
     statusBar()->showMessage(working);
-    QMessageBox *box = BusyBox::show(QMessageBox::Information, tr("Sincronizar dados do computador"), working);
+    syncBox = BusyBox::show(QMessageBox::Information, tr("Sincronizar dados do computador"), working);
 
     syncedArchiveDir = LocalPaths::archiveDir();
     refreshStoredTable();
-
-    statusBar()->showMessage(tr("Dados salvos no computador sincronizados"), kSyncMessageMs);
-    BusyBox::finish(box, tr("Dados do computador Sincronizados !!"), true, kSyncDoneCloseMs);
-    ui->tableView->scrollTo(model->index(0, 0), QAbstractItemView::PositionAtTop);
 }
 
 void Medidas::onTableClicked(QModelIndex index)
 {
+    // The Id travels with its row, so this holds in any sort order (taken
+    // first: the save below may move rows).
+    const int id = index.sibling(index.row(), 0).data().toInt();
+    const int column = index.column();
+
     // An identification being edited is ended, with its question, first.
     if (ui->pushButton_Editar->isChecked())
         ui->pushButton_Editar->click();
 
-    // The Id travels with its row, so this holds in any sort order.
-    selectedIndex = index.sibling(index.row(), 0).data().toInt() - 1;
-    currentBaseName = MeasurementFileSet::baseName(storedFileNames.value(selectedIndex));
+    selectedIndex = id - 1;
+    currentFileName = selectedIndex >= 0 && selectedIndex < model->rowCount()
+                          ? model->measurement(selectedIndex).fileName : QString();
+    currentBaseName = MeasurementFileSet::baseName(currentFileName);
 
-    if (index.column() == kDeleteColumn)
+    if (column == kDeleteColumn)
         deleteSelected();
     else
         loadSelected();
@@ -347,6 +423,7 @@ void Medidas::loadSelected()
     delete headerRecord;
     headerRecord = new Medicao;
     headerRecord->readHeader(files().header());
+    loadedIdentification = Identification::shownValues(*headerRecord);
 
     ui->tabWidget_Resultados->setCurrentIndex(0);
     fillIdentification();
@@ -514,14 +591,79 @@ void Medidas::fillObservations()
     ui->textEdit_Observacao->setPlainText(Identification::shown(headerRecord->observacoes()));
 }
 
-void Medidas::saveIdentification(const QString &observations)
+Identification::Values Medidas::shownIdentification() const
 {
-    if (!headerRecord)
-        return;
     const Identification::Fields fields{ui->lineEdit_EmpAvaliadora->text(), ui->lineEdit_ResponsavelTecnico->text(),
                                         ui->lineEdit_EmpAvaliada->text(), ui->lineEdit_FuncAvaliado->text(),
                                         ui->lineEdit_Setor->text()};
-    Identification::save(*headerRecord, files().header(), fields, observations);
+    return Identification::values(fields, ui->textEdit_Observacao->toPlainText());
+}
+
+void Medidas::saveIdentification(const QString &observations)
+{
+    using namespace Identification;
+    if (!headerRecord)
+        return;
+    // Only what this edit changed is written, into the header as it is on
+    // disk now: another person's change of another field stays.
+    Values loaded = loadedIdentification;
+    Values edited = shownIdentification();
+    edited[Observacoes] = observations;
+    const QString names[FieldCount] = {tr("Empresa Avaliadora"), tr("Responsável Técnico"), tr("Empresa Avaliada"),
+                                       tr("Funcionário Avaliado"), tr("Setor"), tr("Observação")};
+    SaveResult result;
+    for (;;) {
+        result = save(*headerRecord, files().header(), loaded, edited);
+        if (result.status != SaveResult::Conflicts)
+            break;
+        // The same field changed in the file since it was loaded: the user
+        // says which to keep, and the save starts again from the file.
+        for (const Conflict &conflict : qAsConst(result.conflicts)) {
+            const bool mine = Confirmation::ask(
+                tr("Editar Identificação"),
+                tr("Desde que esta medição foi aberta, o campo \"%1\" foi alterado no arquivo por outra pessoa.\n\n"
+                   "No arquivo: %2\nSua edição: %3\n\nQual valor manter?")
+                    .arg(names[conflict.field], conflict.onDisk, conflict.edited),
+                tr("Manter a minha edição"), tr("Manter o do arquivo"));
+            if (!mine)
+                edited[conflict.field] = conflict.onDisk;
+            loaded[conflict.field] = conflict.onDisk;
+        }
+    }
+    switch (result.status) {
+    case SaveResult::Saved:
+    case SaveResult::Unchanged:
+        showSavedRow();
+        break;
+    case SaveResult::Locked:
+        QMessageBox::information(nullptr, tr("Editar Identificação"),
+                                 tr("A medição está sendo gravada por outra pessoa. Tente de novo em instantes."),
+                                 QMessageBox::Ok);
+        break;
+    case SaveResult::WriteFailed:
+        QMessageBox::information(nullptr, tr("Editar Identificação"),
+                                 tr("Não foi possível gravar o arquivo da medição."), QMessageBox::Ok);
+        break;
+    default:
+        break;  // gone or unreadable: left as it is, as always
+    }
+}
+
+void Medidas::showSavedRow()
+{
+    // The boxes and the row show the header as it is now, merged values
+    // of others included.
+    loadedIdentification = Identification::shownValues(*headerRecord);
+    fillIdentification();
+    const QString observations = Identification::shown(headerRecord->observacoes());
+    if (ui->textEdit_Observacao->toPlainText() != observations)
+        fillObservations();
+    const int listed = model->listedOf(currentFileName);
+    if (listed < 0)
+        return;
+    StoredMeasurement measurement = model->measurement(listed);
+    measurement.header = headerRecord->headerValues().toVector();
+    model->updateRow(listed, measurement);
 }
 
 QString Medidas::wrappedObservationText(QTextDocument *document)
@@ -580,12 +722,10 @@ void Medidas::on_pushButton_Editar_toggled(bool checked)
 
     if (Confirmation::ask(tr("Editar Identificação"), tr("Salvar dados de Identificação ?"), tr("Sim"), tr("Não"))) {
         saveIdentification(ui->textEdit_Observacao->toPlainText());
-        if (model) {
-            const QModelIndexList matches =
-                model->match(model->index(0, 0), Qt::DisplayRole, selectedIndex + 1, 1, Qt::MatchExactly);
-            if (!matches.isEmpty())
-                ui->tableView->selectRow(matches.first().row());
-        }
+        const int row = model->rowOf(currentFileName);
+        const QModelIndex shown = row >= 0 ? proxy->mapFromSource(model->index(row, 0)) : QModelIndex();
+        if (shown.isValid())
+            ui->tableView->selectRow(shown.row());
     }
     for (QLineEdit *edit : editable)
         edit->setEnabled(false);

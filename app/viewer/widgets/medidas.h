@@ -1,8 +1,10 @@
 #pragma once
 #include "data/exclusions.h"
 #include "data/measurementfileset.h"
+#include "viewer/archivelisting.h"
 #include "data/recomputation.h"
 #include "viewer/charts/measurementcharts.h"
+#include "viewer/identification.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -13,10 +15,13 @@
 
 #include <memory>
 
+class ArchiveFilterModel;
+class ArchiveTableModel;
 class Medicao;
+class QMessageBox;
+class QThread;
 class Relatorio;
 class QStackedWidget;
-class QStandardItemModel;
 class QTextDocument;
 class QMouseEvent;
 
@@ -37,8 +42,12 @@ public:
 
     void setPageStack(QStackedWidget *stack);
 
-    // Rebuilds the table from the archive folder last synchronised.
+    // Rebuilds the table from the archive folder last synchronised. The
+    // folder is listed off the GUI thread (tableRefreshed() follows); before
+    // the first synchronisation the table is emptied at once.
     void refreshStoredTable();
+    // Whether a listing is under way.
+    bool isListing() const { return listingThread != nullptr; }
 
     // Tabs
     void fillIdentification();
@@ -57,6 +66,8 @@ public:
     void applyPrintStyleBands();
 
 signals:
+    // The table shows a new listing of the archive.
+    void tableRefreshed();
     // The report request is ready: the identification is written back and
     // the nine print-style pictures and the three profile flags are drawn.
     // basePath is the measurement's files' path without extension. The
@@ -66,6 +77,7 @@ signals:
 
 private slots:
     void on_voltarMenu_clicked();
+    void applyFilter();
     void onTableClicked(QModelIndex index);
     void on_pushButton_Sincronizar_clicked();
     void on_pushButton_GerarPDF_clicked();
@@ -81,6 +93,13 @@ private slots:
     void on_pushButton_RemoverTrecho_clicked();
 
 private:
+    void startListing();
+    void listingDone(const QVector<StoredMeasurement> &rows);
+    void showListingProgress(int done, int total);
+    void setUpTableView();
+    void showSavedRow();
+    Identification::Values shownIdentification() const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The check of the stored results against the time history (the marks
     // of the results tab) and the technician's excluded stretches (the
     // history tab: list, shading, recomputed results).
@@ -104,8 +123,12 @@ private:
     QStackedWidget *pageStack = nullptr;
     Medicao *headerRecord = nullptr;
     Medicao *dataRecord = nullptr;
-    QStringList storedFileNames;
     int selectedIndex = -1;
+    // The header file of the measurement last clicked, and its six editable
+    // values as loaded (or last saved): what an identification save changes
+    // is measured against them.
+    QString currentFileName;
+    Identification::Values loadedIdentification;
     QList<QPicture> reportPictures;
     QVector<bool> reportProfiles;
     std::unique_ptr<Relatorio> reportGenerator;
@@ -118,9 +141,15 @@ private:
     // it was loaded: a report of files deleted since then is refused.
     QStringList loadedFiles;
 
-    QStandardItemModel *model = nullptr;
+    ArchiveTableModel *model = nullptr;
+    ArchiveFilterModel *proxy = nullptr;
     std::unique_ptr<Charts::MeasurementCharts> charts;
 
+    // The listing under way off the GUI thread, and whether another was
+    // asked for meanwhile; the synchronisation's busy box while it lasts.
+    QThread *listingThread = nullptr;
+    bool listAgain = false;
+    QMessageBox *syncBox = nullptr;
     QVector<ExcludedRange> exclusions;
     QString exclusionsError; // the .excl could not be read: nothing is written over it
     int historyProfile = 0;
