@@ -1,5 +1,7 @@
 #include "data/exclusions.h"
 
+#include "data/measurementfileset.h"
+#include "data/measurementlock.h"
 #include "data/textfile.h"
 #include "platform/atomicfile.h"
 
@@ -161,6 +163,42 @@ bool write(const QString &path, const QVector<ExcludedRange> &ranges, QString *e
         return fail(error, file.errorString());
     }
     return AtomicFile::save(path, bytes(ranges), error);
+}
+
+namespace {
+
+// Read, change and write the file while holding the measurement's lock.
+template<typename Change>
+bool update(const MeasurementFileSet &files, Change change, QVector<ExcludedRange> *ranges, QString *error,
+            int waitMs)
+{
+    MeasurementLock lock(files);
+    if (!lock.acquire(waitMs))
+        return fail(error, lock.errorString());
+    QVector<ExcludedRange> current;
+    if (!read(files.exclusions(), &current, error))
+        return false;
+    change(current);
+    if (!write(files.exclusions(), current, error))
+        return false;
+    *ranges = current;
+    return true;
+}
+
+} // namespace
+
+bool addRange(const MeasurementFileSet &files, const ExcludedRange &range, QVector<ExcludedRange> *ranges,
+              QString *error, int waitMs)
+{
+    if (!validReason(range.reason))
+        return fail(error, QStringLiteral("a reason holds \";\" or a line break"));
+    return update(files, [&](QVector<ExcludedRange> &list) { list.append(range); }, ranges, error, waitMs);
+}
+
+bool removeRange(const MeasurementFileSet &files, const ExcludedRange &range, QVector<ExcludedRange> *ranges,
+                 QString *error, int waitMs)
+{
+    return update(files, [&](QVector<ExcludedRange> &list) { list.removeOne(range); }, ranges, error, waitMs);
 }
 
 } // namespace Exclusions

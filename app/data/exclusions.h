@@ -3,6 +3,9 @@
 #include <QString>
 #include <QVector>
 
+#include "data/measurementlock.h"
+
+class MeasurementFileSet;
 class QIODevice;
 
 // Stretches of a measurement that the technician marks as artefacts (the
@@ -56,5 +59,17 @@ QByteArray bytes(const QVector<ExcludedRange> &ranges);
 // system's reason, when the file could not be written or a reason is not
 // valid (nothing is written then).
 bool write(const QString &path, const QVector<ExcludedRange> &ranges, QString *error = nullptr);
+
+// Adds one range to, or removes one from, the measurement's file under the
+// measurement's lock, applied to the file as it is on disk at that moment:
+// ranges someone else wrote since this list was read are kept. *ranges gets
+// the file's list after the change (a range already gone counts as removed).
+// False, with nothing written, when the lock cannot be had, the file cannot
+// be read (it is never written over then) or written; *error says why.
+// waitMs: how long to wait for another writer's lock.
+bool addRange(const MeasurementFileSet &files, const ExcludedRange &range, QVector<ExcludedRange> *ranges,
+              QString *error = nullptr, int waitMs = MeasurementLock::defaultWaitMs);
+bool removeRange(const MeasurementFileSet &files, const ExcludedRange &range, QVector<ExcludedRange> *ranges,
+                 QString *error = nullptr, int waitMs = MeasurementLock::defaultWaitMs);
 
 } // namespace Exclusions

@@ -3,6 +3,8 @@
 // exclusions file they leave out.
 #include "data/exclusions.h"
 #include "data/fixtures.h"
+#include "data/measurementfileset.h"
+#include "data/measurementlock.h"
 #include "data/medicao.h"
 #include "data/recomputation.h"
 #include "testsupport/files.h"
@@ -75,6 +77,7 @@ private slots:
     void whatIfSettings();
     void exclusionsFile();
     void exclusionsFileRefusesWhatItCannotHold();
+    void exclusionEditsKeepOthersAndTakeTheLock();
 
 private:
     QTemporaryDir m_dir;
@@ -440,6 +443,43 @@ void TestRecomputation::exclusionsFileRefusesWhatItCannotHold()
     // A folder where the file should be is refused, not taken for none.
     QVERIFY(QDir().mkpath(m_dir.filePath("M3.excl")));
     QVERIFY(!Exclusions::read(m_dir.filePath("M3.excl"), &read, &why));
+}
+
+// Two people exclude stretches of one shared measurement: each edit is
+// applied to the file as it is, under the measurement's lock.
+void TestRecomputation::exclusionEditsKeepOthersAndTakeTheLock()
+{
+    const MeasurementFileSet files(m_dir.filePath("SHARED"));
+    QVector<ExcludedRange> mine, theirs;
+    QString why;
+    QVERIFY(Exclusions::addRange(files, {3600, 3660, "toque"}, &mine, &why));
+    // Someone else adds one; my next edit, made from my older list, keeps it.
+    QVERIFY(Exclusions::addRange(files, {7200, 7260, "almoço"}, &theirs));
+    QCOMPARE(theirs.size(), 2);
+    QVERIFY(Exclusions::removeRange(files, mine.first(), &mine, &why));
+    QCOMPARE(mine, (QVector<ExcludedRange>{{7200, 7260, "almoço"}}));
+    // A range already removed by another counts as removed.
+    QVERIFY(Exclusions::removeRange(files, {3600, 3660, "toque"}, &mine));
+    QCOMPARE(mine.size(), 1);
+
+    // While another writer holds the lock nothing is written.
+    MeasurementLock held(files);
+    QVERIFY(held.acquire(0));
+    const QByteArray before = Exclusions::bytes(mine);
+    QVERIFY(!Exclusions::removeRange(files, mine.first(), &mine, &why, 200));
+    QVERIFY2(why.contains("held by another writer"), qPrintable(why));
+    held.release();
+    QFile file(files.exclusions());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+
+    // A file that cannot be read is never written over.
+    QVERIFY(writeFile(files.exclusions(), "x\n"));
+    QVERIFY(!Exclusions::addRange(files, {0, 60, "b"}, &mine, &why));
+    QVERIFY(why.startsWith("line 1:"));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("x\n"));
 }
 
 QTEST_APPLESS_MAIN(TestRecomputation)

@@ -832,14 +832,18 @@ void Medidas::loadExclusions()
     showExclusions();
 }
 
-bool Medidas::saveExclusions(const QVector<ExcludedRange> &ranges)
+bool Medidas::saveExclusions(const ExcludedRange &range, bool add)
 {
     QString why;
-    if (!Exclusions::write(files().exclusions(), ranges, &why)) {
+    QVector<ExcludedRange> ranges;
+    const bool saved = add ? Exclusions::addRange(files(), range, &ranges, &why)
+                           : Exclusions::removeRange(files(), range, &ranges, &why);
+    if (!saved) {
         QMessageBox::warning(nullptr, tr("Trechos excluídos"),
                              tr("Não foi possível salvar os trechos excluídos: %1").arg(why), QMessageBox::Ok);
         return false;
     }
+    // The file's list, with what others saved meanwhile.
     exclusions = ranges;
     showExclusions();
     charts->shadeHistory(ChartData::excludedRuns(dataRecord->amostra_tempo(), exclusions));
@@ -907,9 +911,7 @@ void Medidas::on_pushButton_ExcluirTrecho_clicked()
                                  QMessageBox::Ok);
         return;
     }
-    QVector<ExcludedRange> ranges = exclusions;
-    ranges.append(range);
-    if (saveExclusions(ranges)) {
+    if (saveExclusions(range, true)) {
         ui->lineEdit_MotivoExclusao->clear();
         charts->showHistorySelection(1, 0);
     }
@@ -920,9 +922,7 @@ void Medidas::on_pushButton_RemoverTrecho_clicked()
     const int row = ui->tableWidget_Exclusoes->currentRow();
     if (row < 0 || row >= exclusions.size())
         return;
-    QVector<ExcludedRange> ranges = exclusions;
-    ranges.remove(row);
-    saveExclusions(ranges);
+    saveExclusions(exclusions.at(row), false);
 }
 
 int Medidas::sampleAtKey(double key) const

@@ -105,7 +105,8 @@ private:
     // history tab: list, shading, recomputed results).
     void checkStoredResults();
     void loadExclusions();
-    bool saveExclusions(const QVector<ExcludedRange> &ranges);
+    // Adds or removes one range in the file, keeping what others saved.
+    bool saveExclusions(const ExcludedRange &range, bool add);
     void showExclusions();
     void showRecomputed();
     void historyMousePressed(QMouseEvent *event);
