@@ -81,7 +81,8 @@ MeasurementLock::~MeasurementLock()
 QByteArray MeasurementLock::contentFor(const QString &host, qint64 pid, qint64 timeMs)
 {
     const QString time = QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC).toString(Qt::ISODateWithMs);
-    return QStringLiteral("host;%1;\r\npid;%2;\r\ntime;%3;\r\n").arg(host).arg(pid).arg(time).toUtf8();
+    // One substitution pass: a "%1" inside a host name is text, not a marker.
+    return QStringLiteral("host;%1;\r\npid;%2;\r\ntime;%3;\r\n").arg(host, QString::number(pid), time).toUtf8();
 }
 
 bool MeasurementLock::isStaleContent(const QByteArray &content, const QString &host, qint64 nowMs)

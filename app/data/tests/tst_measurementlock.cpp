@@ -60,6 +60,7 @@ void MeasurementLockTest::staleContent_data()
     QTest::newRow("29 s") << MeasurementLock::contentFor(host, ::getppid(), now - 29000) << false;
     QTest::newRow("process gone here") << MeasurementLock::contentFor(host, gone, now) << true;
     QTest::newRow("process of another host") << MeasurementLock::contentFor("outro-pc", gone, now) << false;
+    QTest::newRow("old, host named with a marker") << MeasurementLock::contentFor("pc-%1%2", gone, now - 31000) << true;
     QTest::newRow("being written (empty)") << QByteArray() << false;
 }
 
