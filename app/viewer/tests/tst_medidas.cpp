@@ -30,6 +30,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QScreen>
 #include <QTest>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
@@ -1097,6 +1098,17 @@ void MedidasTest::excludedStretchesAreRecomputedAndShaded()
     QVERIFY(!panel->isChecked() && !find<QGroupBox>("groupBox_Exclusoes")->isVisible());
     QTest::mouseClick(panel, Qt::LeftButton);
     QVERIFY(find<QGroupBox>("groupBox_Exclusoes")->isVisible());
+    // At the window's first size the panel, the chart's profile buttons and
+    // both tables get their room: the window grows rather than squeezing
+    // them, unless it already reaches the screen's edge (the offscreen
+    // platform's screen is smaller than the window).
+    {
+        QWidget *buttons = find<QGroupBox>("groupBox");
+        auto *list = find<QTableWidget>("tableWidget_Exclusoes");
+        QTRY_VERIFY((buttons->height() >= buttons->minimumSizeHint().height() && list->height() >= list->minimumHeight()
+                     && recomputed->height() >= recomputed->minimumHeight())
+                    || viewer->frameGeometry().height() >= viewer->screen()->availableGeometry().height());
+    }
 
     // A drag across samples 3 to 8 (07:09:00 to 07:19:00, three of them paused) gives the times.
     const int y = history->axisRect()->center().y();

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QRadioButton>
+#include <QScreen>
 #include <QFileInfo>
 #include <QDir>
 #include <QHeaderView>
@@ -56,7 +57,8 @@ const char kEditingButton[] = "background-color: rgb(32, 152, 32);";
 const char kAgreesStyle[] = "color: rgb(32, 200, 32); font-weight: bold;";
 const char kDisagreesStyle[] = "color: rgb(255, 70, 70); font-weight: bold;";
 const char kTableLook[] = "QTableWidget{color:white; background-color: rgb(7, 7, 7);}"
-                          "QHeaderView::section{color:white; background-color: rgb(30, 30, 30);}";
+                          "QHeaderView::section{color:white; background-color: rgb(30, 30, 30);}"
+                          "QTableCornerButton::section{background-color: rgb(30, 30, 30); border: none;}";
 
 // The quantities of the results tab and of the recomputed table, in their order.
 const Recomputation::Quantity kShownQuantities[] = {
@@ -209,6 +211,8 @@ Medidas::Medidas(QWidget *parent)
     connect(ui->pushButton_Trechos, &QPushButton::toggled, this, [this](bool shown) {
         ui->groupBox_Exclusoes->setVisible(shown);
         ui->groupBox_Recalculado->setVisible(shown);
+        if (shown)
+            makeRoomForExclusions();
     });
 
     QCustomPlot *history = ui->customPlot_1;
@@ -945,6 +949,26 @@ void Medidas::historyMouseMoved(QMouseEvent *event)
         return;
     const double key = ui->customPlot_1->xAxis->pixelToCoord(event->pos().x());
     charts->showHistorySelection(sampleAtKey(std::min(dragStartKey, key)), sampleAtKey(std::max(dragStartKey, key)));
+}
+
+// The page's own minimum size is fixed, so its layout would squeeze the chart,
+// its profile buttons and the panel into the tab's height: the window grows
+// instead, as far as the screen allows.
+void Medidas::makeRoomForExclusions()
+{
+    QWidget *page = ui->tab_Grafico1;
+    page->layout()->activate();
+    const int lack = page->minimumSizeHint().height() - ui->tabWidget_Resultados->currentWidget()->height();
+    if (lack <= 0)
+        return;
+    QWidget *top = window();
+    if (top->isMaximized() || top->isFullScreen())
+        return;
+    int height = top->height() + lack;
+    if (const QScreen *screen = top->screen())
+        height = qMin(height, screen->availableGeometry().height() - (top->frameGeometry().height() - top->height()));
+    if (height > top->height())
+        top->resize(top->width(), height);
 }
 
 void Medidas::historyMouseReleased(QMouseEvent *event)

@@ -112,6 +112,7 @@ private:
     void historyMousePressed(QMouseEvent *event);
     void historyMouseMoved(QMouseEvent *event);
     void historyMouseReleased(QMouseEvent *event);
+    void makeRoomForExclusions();
     int sampleAtKey(double key) const;
 
     void deleteSelected();
