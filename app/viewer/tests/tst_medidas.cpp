@@ -169,6 +169,19 @@ class MedidasTest : public QObject
         return -1;
     }
 
+    // At the window's first size the page's rows and panels are not squeezed
+    // below their text: the window grows instead, unless it already reaches
+    // the screen's edge (the offscreen platform's screen is smaller than the
+    // window; the X server's run checks it).
+    bool haveTheirRoom(const QList<QWidget *> &widgets) const
+    {
+        if (viewer->frameGeometry().height() >= viewer->screen()->availableGeometry().height())
+            return true;
+        for (QWidget *w : widgets)
+            if (w->height() < (w->minimumHeight() > 0 ? w->minimumHeight() : w->minimumSizeHint().height()))
+                return false;
+        return true;
+    }
     void clickCell(int row, int column)
     {
         const QModelIndex index = table()->model()->index(row, column);
@@ -1067,6 +1080,10 @@ void MedidasTest::resultsTabSaysWhetherStoredResultsAgree()
     clickCell(rowOf(1), 1);
     QLabel *nho = find<QLabel>("label_check_nho");
     QCOMPARE(nho->text(), QStringLiteral("confere"));
+    auto *tabs = find<QTabWidget>("tabWidget_Resultados");
+    tabs->setCurrentWidget(find<QWidget>("tab_Resultados"));
+    const QList<QLabel *> labels = tabs->currentWidget()->findChildren<QLabel *>();
+    QTRY_VERIFY(haveTheirRoom({labels.begin(), labels.end()}));
     QCOMPARE(find<QLabel>("label_check_user")->text(), QStringLiteral("confere"));
 
     // One stored value altered: its profile says so, and which and by how much.
@@ -1098,17 +1115,8 @@ void MedidasTest::excludedStretchesAreRecomputedAndShaded()
     QVERIFY(!panel->isChecked() && !find<QGroupBox>("groupBox_Exclusoes")->isVisible());
     QTest::mouseClick(panel, Qt::LeftButton);
     QVERIFY(find<QGroupBox>("groupBox_Exclusoes")->isVisible());
-    // At the window's first size the panel, the chart's profile buttons and
-    // both tables get their room: the window grows rather than squeezing
-    // them, unless it already reaches the screen's edge (the offscreen
-    // platform's screen is smaller than the window).
-    {
-        QWidget *buttons = find<QGroupBox>("groupBox");
-        auto *list = find<QTableWidget>("tableWidget_Exclusoes");
-        QTRY_VERIFY((buttons->height() >= buttons->minimumSizeHint().height() && list->height() >= list->minimumHeight()
-                     && recomputed->height() >= recomputed->minimumHeight())
-                    || viewer->frameGeometry().height() >= viewer->screen()->availableGeometry().height());
-    }
+    // The panel, the chart's profile buttons and both tables get their room.
+    QTRY_VERIFY(haveTheirRoom({find<QGroupBox>("groupBox"), find<QTableWidget>("tableWidget_Exclusoes"), recomputed}));
 
     // A drag across samples 3 to 8 (07:09:00 to 07:19:00, three of them paused) gives the times.
     const int y = history->axisRect()->center().y();

@@ -212,7 +212,7 @@ Medidas::Medidas(QWidget *parent)
         ui->groupBox_Exclusoes->setVisible(shown);
         ui->groupBox_Recalculado->setVisible(shown);
         if (shown)
-            makeRoomForExclusions();
+            makeRoomForTabs();
     });
 
     QCustomPlot *history = ui->customPlot_1;
@@ -951,14 +951,15 @@ void Medidas::historyMouseMoved(QMouseEvent *event)
     charts->showHistorySelection(sampleAtKey(std::min(dragStartKey, key)), sampleAtKey(std::max(dragStartKey, key)));
 }
 
-// The page's own minimum size is fixed, so its layout would squeeze the chart,
-// its profile buttons and the panel into the tab's height: the window grows
-// instead, as far as the screen allows.
-void Medidas::makeRoomForExclusions()
+// The page's own minimum size is fixed, so at the window's first size its
+// layout would squeeze the results' rows and, with the excluded stretches
+// shown, the chart's profile buttons and the panel until their text is cut:
+// the window grows instead, as far as the screen allows.
+void Medidas::makeRoomForTabs()
 {
-    QWidget *page = ui->tab_Grafico1;
-    page->layout()->activate();
-    const int lack = page->minimumSizeHint().height() - ui->tabWidget_Resultados->currentWidget()->height();
+    QTabWidget *tabs = ui->tabWidget_Resultados;
+    ui->tab_Grafico1->layout()->activate();
+    const int lack = tabs->minimumSizeHint().height() - tabs->height();
     if (lack <= 0)
         return;
     QWidget *top = window();
@@ -969,6 +970,12 @@ void Medidas::makeRoomForExclusions()
         height = qMin(height, screen->availableGeometry().height() - (top->frameGeometry().height() - top->height()));
     if (height > top->height())
         top->resize(top->width(), height);
+}
+
+void Medidas::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    makeRoomForTabs();
 }
 
 void Medidas::historyMouseReleased(QMouseEvent *event)

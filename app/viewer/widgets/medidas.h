@@ -100,6 +100,7 @@ private:
     void showSavedRow();
     Identification::Values shownIdentification() const;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     // The check of the stored results against the time history (the marks
     // of the results tab) and the technician's excluded stretches (the
     // history tab: list, shading, recomputed results).
@@ -112,7 +113,7 @@ private:
     void historyMousePressed(QMouseEvent *event);
     void historyMouseMoved(QMouseEvent *event);
     void historyMouseReleased(QMouseEvent *event);
-    void makeRoomForExclusions();
+    void makeRoomForTabs();
     int sampleAtKey(double key) const;
 
     void deleteSelected();
